@@ -1,0 +1,99 @@
+// The helper attributes `error`, `source`, `from`, `backtrace` read into
+// records, and the argument tokens of a message captured with their field
+// shorthand rewritten.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "derive/unraw.h"
+#include "syntax/cursor.h"
+#include "syntax/diagnostic.h"
+#include "syntax/tree.h"
+
+namespace fx {
+
+// The formatting traits, in their fixed order.
+enum class Trait : uint8_t {
+  Debug,
+  Display,
+  Octal,
+  LowerHex,
+  UpperHex,
+  Pointer,
+  Binary,
+  LowerExp,
+  UpperExp,
+};
+// "::core::fmt::<Name>", call-site spans.
+void trait_to_tokens(Trait t, TokenStream& out);
+TokenStream trait_to_tokens(Trait t);
+
+// #[error("...", args...)]
+struct Display {
+  const Attribute* attr = nullptr;
+  // The format string: its literal token (text and span) and value. After
+  // shorthand expansion `message_token` is a new literal at the old span.
+  Token message_token;
+  std::string message_value;
+  TokenStream arg_tokens;
+  bool needs_formatting = false;
+  bool uses_display_adapter = false;
+  bool formats_self = false;
+  std::set<std::pair<uint32_t, Trait>> formatted_fields;
+  // (binding identifier, value tokens), in creation order. The identifier is
+  // a one-token stream.
+  std::vector<std::pair<TokenStream, TokenStream>> local_bindings;
+};
+
+// #[error(fmt = path)]
+struct Fmt {
+  const Attribute* attr = nullptr;
+  TokenRange path;
+};
+
+// #[error(transparent)]
+struct Transparent {
+  const Attribute* attr = nullptr;
+  Span span;  // the `transparent` keyword
+};
+
+// #[source] and #[from]: `span` covers `#` to `]` when the host can join
+// spans, and is the identifier's span otherwise.
+struct Source {
+  const Attribute* attr = nullptr;
+  Span span;
+};
+struct From {
+  const Attribute* attr = nullptr;
+  Span span;
+};
+
+struct Attrs {
+  std::optional<Display> display;
+  std::optional<Source> source;
+  const Attribute* backtrace = nullptr;
+  std::optional<From> from;
+  std::optional<Transparent> transparent;
+  std::optional<Fmt> fmt;
+};
+
+// The statements of a `Display::fmt` body for a message (write_str, or
+// write! with its arguments, inside a match of the local bindings).
+void display_to_tokens(const Display& display, TokenStream& out);
+TokenStream display_to_tokens(const Display& display);
+// `use ::faultrix::__private21::AsDisplay as _;`, or nothing.
+TokenStream use_as_display(bool needs_adapter);
+
+// Reads one attribute list; the first problem is the only one reported.
+Result<Attrs> get(const std::vector<Attribute>& attrs);
+
+// The tokens after a format string, with `.name`, `.0`, `.0.1` shorthand at
+// the start of an expression rewritten to `name`, `_0`, `_0.1`.
+Result<TokenStream> parse_token_expr(Cursor& input, bool starts_expression);
+
+}  // namespace fx

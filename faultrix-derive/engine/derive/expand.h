@@ -1,0 +1,33 @@
+// The driver and the generators.
+#pragma once
+
+#include <vector>
+
+#include "derive/ast.h"
+#include "syntax/diagnostic.h"
+#include "syntax/tree.h"
+
+namespace fx {
+
+// Never fails: a diagnostic becomes the fallback output.
+TokenStream derive(const tree::DeriveInput& item);
+Result<TokenStream> try_expand(const tree::DeriveInput& item);
+
+// The identifier at its own location, resolved at the call site.
+void call_site_ident(const Token& ident, TokenStream& out);
+TokenStream call_site_ident(const Token& ident);
+// Appends the private module's name "__private21".
+void private_token(TokenStream& out);
+extern const char* const kPrivate;
+
+TokenStream impl_struct(const Struct& input);
+TokenStream impl_enum(const Enum& input);
+
+// Shared by both generators.
+TokenStream fields_pat(const std::vector<Field>& fields);
+TokenStream from_initializer(const Field& from_field, const Field* backtrace_field, const TokenStream& source_var);
+const tree::Type* type_parameter_of_option(const tree::Type& ty);
+bool type_is_option(const tree::Type& ty);
+TokenStream unoptional_type(const tree::Type& ty);
+
+}  // namespace fx

@@ -1,0 +1,48 @@
+// Bound inference: which fields mention a type parameter, and the where
+// clause predicates an impl needs for them.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "syntax/tree.h"
+#include "tokens/token.h"
+
+namespace fx {
+
+class ParamsInScope {
+ public:
+  explicit ParamsInScope(const tree::Generics& generics);
+  // Does the type mention a type parameter, looking only through path types
+  // (and their qualified self and angle-bracketed type arguments).
+  bool intersects(const tree::Type& ty) const;
+
+ private:
+  void crawl(const tree::Type& ty, bool& found) const;
+  std::set<std::string_view> names_;
+};
+
+class InferredBounds {
+ public:
+  // Records `bound` for `ty`; a repeated (type, bound) is kept once and the
+  // first-inserted tokens are the ones written. Keyed by text form.
+  void insert(const TokenStream& ty, const TokenStream& bound);
+  // The item's own where clause followed by one predicate per recorded type
+  // in first-insertion order, bounds joined by `+`. Empty when there are no
+  // predicates at all.
+  TokenStream augment_where_clause(const tree::Generics& generics) const;
+
+ private:
+  struct Entry {
+    std::set<std::string> texts;
+    std::vector<TokenStream> bounds;
+  };
+  std::map<std::string, Entry> bounds_;
+  std::vector<std::pair<std::string, TokenStream>> order_;
+};
+
+}  // namespace fx

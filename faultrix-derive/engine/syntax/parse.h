@@ -1,0 +1,60 @@
+// The parser: derive inputs whole, and the pieces the derive asks for on
+// their own (types, paths, literals). Every function parses at a cursor and
+// moves it past what it parsed; on failure the cursor's position is
+// unspecified (parse on a fork when you need to back out).
+//
+// Nesting is bounded: past `kMaxDepth` nested groups or types the parser
+// fails with a diagnostic instead of recursing further.
+#pragma once
+
+#include <cstdint>
+
+#include "syntax/cursor.h"
+#include "syntax/diagnostic.h"
+#include "syntax/tree.h"
+
+namespace fx {
+
+constexpr int kMaxDepth = 256;
+// The message for input nested deeper than kMaxDepth.
+extern const char* const kTooDeepMessage;
+
+// The whole stream as a struct, enum or union definition; nothing may follow.
+Result<tree::DeriveInput> parse_derive_input(const TokenStream& input);
+
+// Outer attributes `#[...]`, as many as follow.
+Result<std::vector<tree::Attribute>> parse_outer_attributes(Cursor& c);
+
+// A type. `allow_plus`: whether `A + B` bounds may follow a trait object or
+// a bare trait path (false where `+` would be ambiguous, as after `as`).
+Result<tree::Type> parse_type(Cursor& c, bool allow_plus = true);
+
+// A path in expression position: `a::b`, `Self::new`, `<T as Tr>::f`,
+// `f::<u8>`, `crate::x`. Returns the tokens it covers.
+Result<TokenRange> parse_expr_path(Cursor& c);
+
+// Angle-bracketed generic arguments `<...>` (the cursor at `<`), as after a
+// turbofish `::`.
+Result<std::vector<tree::GenericArgument>> parse_angle_bracketed_args(Cursor& c);
+
+// Generics `<...>` (optional) at the cursor, and a where clause (optional).
+Result<tree::Generics> parse_generics(Cursor& c);
+Status parse_where_clause(Cursor& c, tree::Generics& generics);
+
+// A field position after `.` in expressions: an unsuffixed integer literal
+// that fits in 32 bits. Errors: "expected unsuffixed integer", or
+// "number too large to fit in target type", at the literal.
+Result<uint32_t> parse_index_literal(const Token& literal);
+
+// A string literal's value and token: fails with "expected string literal".
+struct LitStr {
+  const Token* token = nullptr;
+  std::string value;
+};
+Result<LitStr> parse_lit_str(Cursor& c);
+
+// The expression parser is not a full one: it does not parse blocks, items
+// and arbitrary expressions (format arguments are scanned instead).
+constexpr bool kParserIsFull = false;
+
+}  // namespace fx

@@ -1,0 +1,190 @@
+// Syntax tree of a derive input.
+//
+// Nodes borrow from the input TokenStream (which outlives them): every node
+// keeps the TokenRange it was parsed from, so diagnostics can cover it and
+// generators can copy its tokens. The types live in `fx::tree` so that the
+// derive's model (`fx::Field`, `fx::Variant`, ...) can use the plain names. Only what the derive reads is structured;
+// the rest (bounds, discriminants, visibility) is kept as checked tokens.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "tokens/token.h"
+
+namespace fx::tree {
+
+struct Type;
+
+// An outer attribute `#[path ...]`.
+struct Attribute {
+  enum class Style : uint8_t {
+    Path,       // #[path]
+    List,       // #[path(...)], #[path[...]], #[path{...}]
+    NameValue,  // #[path = value]
+  };
+  const Token* pound = nullptr;    // the `#`
+  const Token* bracket = nullptr;  // the `[...]` group
+  TokenRange path;                 // tokens of the path, `::` included
+  Style style = Style::Path;
+  const Token* list = nullptr;     // List: the delimited group after the path
+  const Token* eq = nullptr;       // NameValue: the `=`
+  TokenRange value;                // NameValue: the tokens after `=`
+
+  // Whole attribute, `#` to `]`.
+  TokenRange tokens() const { return TokenRange{pound, bracket->next()}; }
+  // True when the path is exactly one identifier `name` (no leading `::`, no
+  // further segments, not raw).
+  bool path_is(std::string_view name) const;
+};
+
+// One argument inside `<...>` of a path segment.
+struct GenericArgument {
+  enum class Kind : uint8_t {
+    Lifetime,    // 'a
+    Type,        // T
+    Const,       // 3, { N + 1 }, -1
+    AssocType,   // Item = T (and Item<'a> = T)
+    AssocConst,  // N = 3
+    Constraint,  // Item: Bound
+  };
+  Kind kind = Kind::Type;
+  TokenRange tokens;
+  const Token* lifetime = nullptr;  // Lifetime: the identifier after `'`
+  std::unique_ptr<Type> type;       // Type (and AssocType's value)
+};
+
+struct PathSegment {
+  enum class Args : uint8_t { None, Angle, Paren };
+  const Token* ident = nullptr;
+  Args args_kind = Args::None;
+  std::vector<GenericArgument> args;  // Angle only; Paren arguments are skipped
+  TokenRange tokens;
+};
+
+struct Path {
+  bool leading_colon = false;
+  std::vector<PathSegment> segments;
+  TokenRange tokens;
+};
+
+struct Type {
+  enum class Kind : uint8_t {
+    Path,         // a::B<C>, <Q as T>::N, Self
+    Reference,    // &'a mut T
+    Ptr,          // *const T
+    Slice,        // [T]
+    Array,        // [T; N]
+    Tuple,        // (), (A, B)
+    Paren,        // (T)
+    TraitObject,  // dyn A + 'b, and bare `A + B` where allowed
+    ImplTrait,    // impl A
+    BareFn,       // for<'a> unsafe extern "C" fn(u8) -> u8
+    Never,        // !
+    Infer,        // _
+    Macro,        // m!(...)
+    Group,        // an invisible group from macro substitution, kept opaque
+  };
+  Kind kind = Kind::Path;
+  TokenRange tokens;
+
+  // Path: the optional qualified self `<Q as Trait>::...`, and the path
+  // (for a qualified path, the segments after `>`, with `qself_position`
+  // counting how many of the trait path's segments come before them, as in
+  // syn: `<Q as a::b::Tr>::N` has qself Q, position 3, path a::b::Tr::N).
+  std::unique_ptr<Type> qself;
+  size_t qself_position = 0;
+  Path path;
+
+  // Reference: the lifetime's identifier (after `'`), if written.
+  const Token* lifetime = nullptr;
+  bool mutable_ = false;
+  // Reference, Ptr, Slice, Array, Paren, Group: the element type.
+  std::unique_ptr<Type> elem;
+  // Tuple: the element types.
+  std::vector<Type> elems;
+};
+
+struct GenericParam {
+  enum class Kind : uint8_t { Lifetime, Type, Const };
+  Kind kind = Kind::Type;
+  std::vector<Attribute> attrs;
+  // Type, Const: the identifier. Lifetime: the identifier after `'`, and
+  // `apostrophe` is the `'`.
+  const Token* ident = nullptr;
+  const Token* apostrophe = nullptr;
+  // Type: bounds after `:` (may be empty). Lifetime: the outlived lifetimes.
+  TokenRange bounds;
+  bool has_colon = false;
+  // Const: the type after `:`.
+  std::unique_ptr<Type> const_type;
+  // Type, Const: the default after `=`, if any.
+  TokenRange default_value;
+  TokenRange tokens;  // whole parameter, attributes included
+};
+
+struct WhereClause {
+  const Token* where = nullptr;
+  std::vector<TokenRange> predicates;
+  bool trailing_comma = false;
+  TokenRange tokens;  // `where` and everything up to the item body
+};
+
+struct Generics {
+  const Token* lt = nullptr;  // `<`, null when the item has no parameter list
+  const Token* gt = nullptr;  // `>`
+  std::vector<GenericParam> params;
+  std::optional<WhereClause> where_clause;
+
+  bool has_type_params() const;
+  bool has_lifetime_params() const;
+};
+
+// The three pieces of generics as written around an impl header.
+struct SplitGenerics {
+  TokenStream impl_generics;  // `<'a, T: Bound, const N: usize>` (no defaults) or empty
+  TokenStream ty_generics;    // `<'a, T, N>` or empty
+  TokenStream where_clause;   // the item's where clause as written, or empty
+                              // when absent or without predicates
+};
+SplitGenerics split_for_impl(const Generics& generics);
+
+struct Field {
+  std::vector<Attribute> attrs;
+  TokenRange vis;
+  const Token* ident = nullptr;  // null for a tuple field
+  Type ty;
+  TokenRange tokens;  // whole field, attributes included
+};
+
+struct Fields {
+  enum class Style : uint8_t { Named, Unnamed, Unit };
+  Style style = Style::Unit;
+  const Token* group = nullptr;  // the `{...}` or `(...)` group, if any
+  std::vector<Field> fields;
+};
+
+struct Variant {
+  std::vector<Attribute> attrs;
+  const Token* ident = nullptr;
+  Fields fields;
+  TokenRange discriminant;  // the expression after `=`, if any
+  TokenRange tokens;        // whole variant, attributes included
+};
+
+struct DeriveInput {
+  enum class Kind : uint8_t { Struct, Enum, Union };
+  std::vector<Attribute> attrs;
+  TokenRange vis;
+  Kind kind = Kind::Struct;
+  const Token* keyword = nullptr;  // `struct`, `enum` or `union`
+  const Token* ident = nullptr;
+  Generics generics;
+  Fields fields;                  // Struct, Union (Union: always Named)
+  std::vector<Variant> variants;  // Enum
+  TokenRange tokens;              // the whole item
+};
+
+}  // namespace fx::tree

@@ -1,0 +1,51 @@
+// Shared helpers for engine unit tests: a fixture with a Context installed,
+// lexing with byte-range spans, and comparisons of token streams and
+// diagnostics.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "syntax/diagnostic.h"
+#include "tokens/context.h"
+#include "tokens/token.h"
+
+namespace fx::testing {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest();
+  ~EngineTest() override;
+
+  // Lexes source with byte-range spans recorded (the most recent lexed
+  // source is the one `covered` reads). Fails the test on a lex error.
+  const TokenStream& lex(std::string_view source);
+  // Lexes without recording spans (for expected output).
+  TokenStream lex_plain(std::string_view source);
+
+  // The source text a diagnostic's first message covers, start to end.
+  std::string covered(const Diagnostic& d) const;
+  // The source text a span covers.
+  std::string covered(Span s) const;
+  std::string covered(Span first, Span last) const;
+
+  // Text form of a stream, and of a lexed snippet, for EXPECT_EQ.
+  static std::string text(const TokenStream& ts) { return ts.text(); }
+  std::string text_of(std::string_view source) { return lex_plain(source).text(); }
+
+  Context& ctx() { return *ctx_; }
+
+ private:
+  std::unique_ptr<Context> ctx_;
+  std::unique_ptr<ContextScope> scope_;
+  std::deque<std::string> sources_;
+  std::deque<TokenStream> streams_;
+};
+
+// EXPECT that `actual` has the same text form as the lexed `expected`.
+#define EXPECT_TOKENS(actual, expected) EXPECT_EQ((actual).text(), this->text_of(expected))
+
+}  // namespace fx::testing

@@ -1,0 +1,48 @@
+// Templates that read like the Rust they generate.
+//
+//   static const Template t(
+//       "impl #impl_generics ::core::fmt::Display for #ty #ty_generics { #body }");
+//   TokenStream out = t.expand({{"impl_generics", ig}, {"ty", ty}, ...}, span);
+//
+// A template is lexed once (keep it in a function-local static) and
+// expanded many times. `#name` is a placeholder filled with a copy of the
+// named stream, tokens keeping their own spans; every token the template
+// writes itself (groups included) takes the span passed to `expand`. `#`
+// followed by anything other than an identifier (as in `#[allow(...)]`) is an
+// ordinary `#`. A placeholder with no value, or a value no placeholder uses,
+// is a programming error: `expand` throws std::logic_error so tests catch it.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tokens/token.h"
+
+namespace fx {
+
+struct Binding {
+  std::string_view name;
+  const TokenStream* value;
+  Binding(std::string_view n, const TokenStream& v) : name(n), value(&v) {}
+};
+
+class Template {
+ public:
+  explicit Template(std::string_view source);
+
+  TokenStream expand(std::initializer_list<Binding> bindings, Span span = Span::call_site()) const;
+  // Appends the expansion to `out`.
+  void expand_into(TokenStream& out, std::initializer_list<Binding> bindings,
+                   Span span = Span::call_site()) const;
+
+ private:
+  // Lexed template; placeholders are Ident entries whose index is recorded
+  // in `holes_` (entry index, name).
+  TokenStream tokens_;
+  std::vector<std::pair<uint32_t, std::string_view>> holes_;
+  std::string source_;
+};
+
+}  // namespace fx

@@ -1,0 +1,34 @@
+// Spans: small handles to source locations.
+//
+// A span is a 32-bit id. Id 0 is the call site of the derive. Every other id
+// is interpreted by the per-call `Context` (context.h): under the bridge the
+// first ids name spans that rustc handed us, later ids are recipes the engine
+// made (`resolved_at`, `join`) which the Rust side evaluates; under the lexer
+// (tests, tools, fuzzing) ids carry byte ranges of the lexed source text.
+#pragma once
+
+#include <cstdint>
+
+namespace fx {
+
+struct Span {
+  uint32_t id = 0;
+
+  static constexpr Span call_site() { return Span{0}; }
+  constexpr bool is_call_site() const { return id == 0; }
+
+  friend constexpr bool operator==(Span a, Span b) { return a.id == b.id; }
+  friend constexpr bool operator!=(Span a, Span b) { return a.id != b.id; }
+};
+
+// The location of `location` with the name-resolution context of `context`
+// (proc_macro's `Span::resolved_at`). Records a recipe in the current
+// Context and returns its id.
+Span resolved_at(Span location, Span context);
+
+// Joins two spans into one covering both, when the host can join spans.
+// Returns false (and leaves `out` alone) when it cannot: stable rustc has no
+// span joining, and callers then take their documented fallback.
+bool try_join(Span first, Span last, Span& out);
+
+}  // namespace fx

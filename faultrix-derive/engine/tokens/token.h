@@ -1,0 +1,126 @@
+// Token trees stored flat.
+//
+// A `TokenStream` is a vector of `Token` entries in source order. A group is
+// one entry followed directly by the entries of its contents; the group entry
+// records how many entries its contents take (`len`), so skipping a whole tree
+// is O(1) and a cursor is just a pointer. There are no close entries.
+//
+// Token text is a `std::string_view`: into the bridge's input buffer for
+// tokens that came from rustc, into the per-call arena (context.h) for tokens
+// the engine made. A stream never owns text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tokens/span.h"
+
+namespace fx {
+
+enum class TokenKind : uint8_t { Ident, Punct, Literal, Group };
+enum class Spacing : uint8_t { Alone, Joint };
+enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+
+struct Token {
+  // Ident: the identifier as written, "r#" prefix included for raw ones.
+  // Punct: the one punctuation character. Literal: its source text
+  // ("\"a\\n\"", "1u8", "b'x'", ...). Group: empty.
+  std::string_view text;
+  // Group: the span of the whole group (open to close delimiter).
+  Span span;
+  // Group only: the spans of the opening and closing delimiters.
+  Span span_open;
+  Span span_close;
+  // Group only: the number of entries of its contents (nested ones included).
+  uint32_t len = 0;
+  TokenKind kind = TokenKind::Punct;
+  // Punct: a Spacing. Group: a Delimiter. Otherwise 0.
+  uint8_t flag = 0;
+
+  bool is_ident() const { return kind == TokenKind::Ident; }
+  bool is_ident(std::string_view s) const { return kind == TokenKind::Ident && text == s; }
+  bool is_raw_ident() const { return kind == TokenKind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
+  bool is_punct() const { return kind == TokenKind::Punct; }
+  bool is_punct(char c) const { return kind == TokenKind::Punct && text.size() == 1 && text[0] == c; }
+  bool is_literal() const { return kind == TokenKind::Literal; }
+  bool is_group() const { return kind == TokenKind::Group; }
+  bool is_group(Delimiter d) const { return kind == TokenKind::Group && delimiter() == d; }
+  char punct_char() const { return text.empty() ? '\0' : text[0]; }
+  Spacing spacing() const { return static_cast<Spacing>(flag); }
+  bool joint() const { return kind == TokenKind::Punct && spacing() == Spacing::Joint; }
+  Delimiter delimiter() const { return static_cast<Delimiter>(flag); }
+
+  // The entry after this whole tree (skips a group's contents).
+  const Token* next() const { return this + 1 + (kind == TokenKind::Group ? len : 0); }
+  // A group's contents.
+  const Token* inner_begin() const { return this + 1; }
+  const Token* inner_end() const { return this + 1 + len; }
+};
+
+// A borrowed run of whole token trees: [begin, end). Syntax-tree nodes and the
+// model refer to the input through ranges; the input outlives them.
+struct TokenRange {
+  const Token* begin = nullptr;
+  const Token* end = nullptr;
+
+  bool empty() const { return begin == end; }
+  // Number of top-level trees.
+  size_t tree_count() const;
+  // Span of the first token and of the last top-level tree; call-site for an
+  // empty range. A diagnostic "over" a node uses these two.
+  Span first_span() const;
+  Span last_span() const;
+  // Stable text form (see TokenStream::text).
+  std::string text() const;
+};
+
+class TokenStream {
+ public:
+  TokenStream() = default;
+
+  // Building. Every builder takes the span the new token carries.
+  void ident(std::string_view text, Span span = Span::call_site());
+  void punct(char c, Spacing spacing, Span span = Span::call_site());
+  // A multi-character operator such as "::" or "=>": every character but the
+  // last joint, the last alone.
+  void puncts(std::string_view chars, Span span = Span::call_site());
+  // A literal token from its source text.
+  void literal(std::string_view text, Span span = Span::call_site());
+  // A group holding a copy of `inner`; open/close spans equal `span`.
+  void group(Delimiter delim, const TokenStream& inner, Span span = Span::call_site());
+  // Opens a group whose contents are whatever is appended until the matching
+  // `close_group(handle)`.
+  size_t open_group(Delimiter delim, Span span = Span::call_site());
+  void close_group(size_t handle);
+
+  // Copies trees in, keeping their spans.
+  void append(const TokenStream& other);
+  void append(TokenRange range);
+  void append_tree(const Token* tree);
+
+  // Entries.
+  const Token* begin() const { return toks_.data(); }
+  const Token* end() const { return toks_.data() + toks_.size(); }
+  size_t entry_count() const { return toks_.size(); }
+  bool empty() const { return toks_.empty(); }
+  TokenRange range() const { return TokenRange{begin(), end()}; }
+  const std::vector<Token>& entries() const { return toks_; }
+  // Appends a raw entry; the bridge decoder uses it. Callers keep group
+  // lengths consistent.
+  void push_entry(const Token& t) { toks_.push_back(t); }
+  std::vector<Token>& mutable_entries() { return toks_; }
+
+  // Stable, span-independent text form: trees separated by one space, a
+  // joint punctuation glued to the punctuation that follows it, groups as
+  // "( ... )", "{ ... }", "[ ... ]", invisible groups as their contents.
+  // Bound inference keys on it and tests compare it.
+  std::string text() const;
+
+ private:
+  std::vector<Token> toks_;
+};
+
+}  // namespace fx
