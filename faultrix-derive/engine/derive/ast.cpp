@@ -1,0 +1,147 @@
+// Building the model from the parsed item.
+#include "derive/ast.h"
+
+#include "derive/fmt.h"
+#include "derive/generics.h"
+
+namespace fx {
+
+ContainerKind container_kind_from_struct(const tree::Fields& fields) {
+  switch (fields.style) {
+    case tree::Fields::Style::Named: return ContainerKind::Struct;
+    case tree::Fields::Style::Unnamed: return ContainerKind::TupleStruct;
+    case tree::Fields::Style::Unit: return ContainerKind::UnitStruct;
+  }
+  return ContainerKind::UnitStruct;
+}
+
+ContainerKind container_kind_from_variant(const tree::Variant& variant) {
+  switch (variant.fields.style) {
+    case tree::Fields::Style::Named: return ContainerKind::StructVariant;
+    case tree::Fields::Style::Unnamed: return ContainerKind::TupleVariant;
+    case tree::Fields::Style::Unit: return ContainerKind::UnitVariant;
+  }
+  return ContainerKind::UnitVariant;
+}
+
+std::string_view container_kind_text(ContainerKind kind) {
+  switch (kind) {
+    case ContainerKind::Struct: return "struct";
+    case ContainerKind::TupleStruct: return "tuple struct";
+    case ContainerKind::UnitStruct: return "unit struct";
+    case ContainerKind::StructVariant: return "struct variant";
+    case ContainerKind::TupleVariant: return "tuple variant";
+    case ContainerKind::UnitVariant: return "unit variant";
+  }
+  return "";
+}
+
+Result<Field> Field::from_parsed(uint32_t position, const tree::Field& field, const ParamsInScope& scope) {
+  FX_TRY_ASSIGN(attrs, get(field.attrs));
+  Field out;
+  out.node = &field;
+  out.attrs = std::move(attrs);
+  // A tuple field is named by its position, at the call site.
+  out.member = field.ident != nullptr ? MemberUnraw::named(IdentUnraw(*field.ident))
+                                      : MemberUnraw::unnamed(position, Span::call_site());
+  out.ty = &field.ty;
+  out.uses_type_param = scope.intersects(field.ty);
+  return out;
+}
+
+Result<std::vector<Field>> Field::multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope) {
+  std::vector<Field> out;
+  out.reserve(fields.fields.size());
+  uint32_t position = 0;
+  for (const tree::Field& field : fields.fields) {
+    FX_TRY_ASSIGN(built, Field::from_parsed(position++, field, scope));
+    out.push_back(std::move(built));
+  }
+  return out;
+}
+
+Result<Variant> Variant::from_parsed(const tree::Variant& variant, const ParamsInScope& scope) {
+  FX_TRY_ASSIGN(attrs, get(variant.attrs));
+  FX_TRY_ASSIGN(fields, Field::multiple_from_parsed(variant.fields, scope));
+  Variant out;
+  out.node = &variant;
+  out.attrs = std::move(attrs);
+  out.ident = variant.ident;
+  out.fields = std::move(fields);
+  return out;
+}
+
+Result<Struct> Struct::from_parsed(const tree::DeriveInput& item) {
+  FX_TRY_ASSIGN(attrs, get(item.attrs));
+  ParamsInScope scope(item.generics);
+  FX_TRY_ASSIGN(fields, Field::multiple_from_parsed(item.fields, scope));
+  if (attrs.display) {
+    FX_TRY(expand_shorthand(*attrs.display, fields, container_kind_from_struct(item.fields)));
+  }
+  Struct out;
+  out.item = &item;
+  out.attrs = std::move(attrs);
+  out.ident = item.ident;
+  out.generics = &item.generics;
+  out.fields = std::move(fields);
+  return out;
+}
+
+namespace ast_detail {
+
+// A variant that states none of display, transparent and fmt takes the
+// enum's three as the enum has them; one that states any keeps its own.
+void inherit_display(Attrs& variant, const Attrs& enum_attrs) {
+  if (variant.display || variant.transparent || variant.fmt) return;
+  variant.display = enum_attrs.display;
+  variant.transparent = enum_attrs.transparent;
+  variant.fmt = enum_attrs.fmt;
+}
+
+}  // namespace ast_detail
+
+Result<Enum> Enum::from_parsed(const tree::DeriveInput& item) {
+  FX_TRY_ASSIGN(attrs, get(item.attrs));
+  ParamsInScope scope(item.generics);
+  std::vector<Variant> variants;
+  variants.reserve(item.variants.size());
+  for (const tree::Variant& node : item.variants) {
+    FX_TRY_ASSIGN(variant, Variant::from_parsed(node, scope));
+    ast_detail::inherit_display(variant.attrs, attrs);
+    // An inherited message is rewritten against this variant's own fields.
+    if (variant.attrs.display) {
+      FX_TRY(expand_shorthand(*variant.attrs.display, variant.fields, container_kind_from_variant(node)));
+    }
+    variants.push_back(std::move(variant));
+  }
+  Enum out;
+  out.item = &item;
+  out.attrs = std::move(attrs);
+  out.ident = item.ident;
+  out.generics = &item.generics;
+  out.variants = std::move(variants);
+  return out;
+}
+
+Result<Input> Input::from_parsed(const tree::DeriveInput& item) {
+  Input out;
+  switch (item.kind) {
+    case tree::DeriveInput::Kind::Struct: {
+      FX_TRY_ASSIGN(s, Struct::from_parsed(item));
+      out.kind = Kind::Struct;
+      out.struct_ = std::move(s);
+      return out;
+    }
+    case tree::DeriveInput::Kind::Enum: {
+      FX_TRY_ASSIGN(e, Enum::from_parsed(item));
+      out.kind = Kind::Enum;
+      out.enum_ = std::move(e);
+      return out;
+    }
+    case tree::DeriveInput::Kind::Union:
+      break;
+  }
+  return Diagnostic::over(item.tokens, "union as errors are not supported");
+}
+
+}  // namespace fx

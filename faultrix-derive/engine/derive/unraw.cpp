@@ -1,0 +1,100 @@
+// Raw-prefix-insensitive identifiers and members.
+#include "derive/unraw.h"
+
+#include "tokens/context.h"
+#include "tokens/literal.h"
+
+namespace fx {
+
+namespace unraw_detail {
+
+// Words the identifier parser refuses as plain identifiers, sorted for
+// binary search. Kept in step with the parser's own keyword list.
+constexpr std::string_view kKeywords[] = {
+    "Self",   "_",     "abstract", "as",      "async",   "await",  "become",  "box",    "break",
+    "const",  "continue", "crate", "do",      "dyn",     "else",   "enum",    "extern", "false",
+    "final",  "fn",    "for",      "if",      "impl",    "in",     "let",     "loop",   "macro",
+    "match",  "mod",   "move",     "mut",     "override", "priv",  "pub",     "ref",    "return",
+    "self",   "static", "struct",  "super",   "trait",   "true",   "try",     "type",   "typeof",
+    "unsafe", "unsized", "use",    "virtual", "where",   "while",  "yield",
+};
+static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 52);
+
+// Keywords that cannot be written as raw identifiers: a local of that name
+// stays as it is.
+bool cannot_be_raw(std::string_view word) {
+  return word == "_" || word == "super" || word == "self" || word == "Self" || word == "crate";
+}
+
+}  // namespace unraw_detail
+
+bool is_keyword(std::string_view word) {
+  using unraw_detail::kKeywords;
+  size_t lo = 0, hi = sizeof(kKeywords) / sizeof(kKeywords[0]);
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (kKeywords[mid] < word) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < sizeof(kKeywords) / sizeof(kKeywords[0]) && kKeywords[lo] == word;
+}
+
+std::string_view IdentUnraw::stripped() const {
+  if (text_.size() > 2 && text_[0] == 'r' && text_[1] == '#') return text_.substr(2);
+  return text_;
+}
+
+std::string IdentUnraw::local_text() const {
+  std::string_view name = stripped();
+  if (is_keyword(name) && !unraw_detail::cannot_be_raw(name)) return "r#" + std::string(name);
+  return std::string(name);
+}
+
+void IdentUnraw::to_local(TokenStream& out) const {
+  std::string_view name = stripped();
+  if (is_keyword(name) && !unraw_detail::cannot_be_raw(name)) {
+    // A keyword-named field must become a raw local; the new identifier
+    // resolves at the call site like every other generated local.
+    out.ident(Context::current().intern("r#" + std::string(name)), Span::call_site());
+  } else {
+    out.ident(name, span_);
+  }
+}
+
+TokenStream IdentUnraw::to_local() const {
+  TokenStream out;
+  to_local(out);
+  return out;
+}
+
+bool operator==(const MemberUnraw& a, const MemberUnraw& b) {
+  if (a.named_ != b.named_) return false;
+  return a.named_ ? a.ident_ == b.ident_ : a.index_ == b.index_;
+}
+
+size_t MemberUnraw::hash() const {
+  return named_ ? std::hash<std::string_view>()(ident_.stripped()) : static_cast<size_t>(index_);
+}
+
+std::string MemberUnraw::text() const {
+  return named_ ? std::string(ident_.stripped()) : std::to_string(index_);
+}
+
+void MemberUnraw::to_tokens(TokenStream& out) const {
+  if (named_) {
+    ident_.to_local(out);
+  } else {
+    out.literal(Context::current().intern(integer_literal_text(index_)), span_);
+  }
+}
+
+TokenStream MemberUnraw::to_tokens() const {
+  TokenStream out;
+  to_tokens(out);
+  return out;
+}
+
+}  // namespace fx
