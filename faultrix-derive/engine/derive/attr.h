@@ -35,7 +35,7 @@ TokenStream trait_to_tokens(Trait t);
 
 // #[error("...", args...)]
 struct Display {
-  const Attribute* attr = nullptr;
+  const tree::Attribute* attr = nullptr;
   // The format string: its literal token (text and span) and value. After
   // shorthand expansion `message_token` is a new literal at the old span.
   Token message_token;
@@ -52,31 +52,31 @@ struct Display {
 
 // #[error(fmt = path)]
 struct Fmt {
-  const Attribute* attr = nullptr;
+  const tree::Attribute* attr = nullptr;
   TokenRange path;
 };
 
 // #[error(transparent)]
 struct Transparent {
-  const Attribute* attr = nullptr;
+  const tree::Attribute* attr = nullptr;
   Span span;  // the `transparent` keyword
 };
 
 // #[source] and #[from]: `span` covers `#` to `]` when the host can join
 // spans, and is the identifier's span otherwise.
 struct Source {
-  const Attribute* attr = nullptr;
+  const tree::Attribute* attr = nullptr;
   Span span;
 };
 struct From {
-  const Attribute* attr = nullptr;
+  const tree::Attribute* attr = nullptr;
   Span span;
 };
 
 struct Attrs {
   std::optional<Display> display;
   std::optional<Source> source;
-  const Attribute* backtrace = nullptr;
+  const tree::Attribute* backtrace = nullptr;
   std::optional<From> from;
   std::optional<Transparent> transparent;
   std::optional<Fmt> fmt;
@@ -90,7 +90,7 @@ TokenStream display_to_tokens(const Display& display);
 TokenStream use_as_display(bool needs_adapter);
 
 // Reads one attribute list; the first problem is the only one reported.
-Result<Attrs> get(const std::vector<Attribute>& attrs);
+Result<Attrs> get(const std::vector<tree::Attribute>& attrs);
 
 // The tokens after a format string, with `.name`, `.0`, `.0.1` shorthand at
 // the start of an expression rewritten to `name`, `_0`, `_0.1`.
