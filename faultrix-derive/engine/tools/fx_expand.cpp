@@ -1,0 +1,69 @@
+// Prints what the derive generates for an item, for debugging the engine
+// without rustc:
+//
+//   fx_expand item.rs        (or the item on standard input)
+//
+// The item is lexed as Rust source (with « » marking invisible groups, as
+// the lexer documents) and the generated tokens are printed in their text
+// form, one top-level item per line.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "derive/lib.h"
+#include "tokens/context.h"
+#include "tokens/lexer.h"
+
+namespace fx::fx_expand_detail {
+
+std::string read_all(std::FILE* f) {
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  return out;
+}
+
+// Breaks the flat text form after each top-level brace group, so that each
+// generated impl starts on its own line.
+void print_items(const TokenStream& ts) {
+  for (const Token* t = ts.begin(); t != ts.end(); t = t->next()) {
+    TokenStream one;
+    one.append_tree(t);
+    std::string text = one.text();
+    std::fputs(text.c_str(), stdout);
+    std::fputc(t->is_group(Delimiter::Brace) ? '\n' : ' ', stdout);
+  }
+  std::fputc('\n', stdout);
+}
+
+}  // namespace fx::fx_expand_detail
+
+int main(int argc, char** argv) {
+  using namespace fx;
+  std::FILE* in = stdin;
+  if (argc > 1) {
+    in = std::fopen(argv[1], "rb");
+    if (in == nullptr) {
+      std::perror(argv[1]);
+      return 2;
+    }
+  }
+  std::string source = fx_expand_detail::read_all(in);
+  if (in != stdin) std::fclose(in);
+  try {
+    Context ctx;
+    ContextScope scope(ctx);
+    TokenStream input;
+    LexError error;
+    if (!lex(source, input, error)) {
+      std::fprintf(stderr, "lex error at byte %u: %s\n", error.offset, error.message.c_str());
+      return 1;
+    }
+    fx_expand_detail::print_items(derive_error(input));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "internal error: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
