@@ -18,6 +18,7 @@ void call_site_ident(const Token& ident, TokenStream& out);
 TokenStream call_site_ident(const Token& ident);
 // Appends the private module's name "__private21".
 void private_token(TokenStream& out);
+TokenStream private_token();
 extern const char* const kPrivate;
 
 TokenStream impl_struct(const Struct& input);

@@ -2,6 +2,7 @@
 // clause predicates an impl needs for them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,10 @@
 
 namespace fx {
 
+enum class Trait : uint8_t;
+
+// The names of an item's type parameters (lifetimes and const parameters
+// are not in scope: they never need a trait bound).
 class ParamsInScope {
  public:
   explicit ParamsInScope(const tree::Generics& generics);
@@ -31,6 +36,11 @@ class InferredBounds {
   // Records `bound` for `ty`; a repeated (type, bound) is kept once and the
   // first-inserted tokens are the ones written. Keyed by text form.
   void insert(const TokenStream& ty, const TokenStream& bound);
+  // Conveniences: a parsed type stands for its tokens, a Trait for its
+  // "::core::fmt::<Name>" path.
+  void insert(const tree::Type& ty, const TokenStream& bound);
+  void insert(const TokenStream& ty, Trait bound);
+  void insert(const tree::Type& ty, Trait bound);
   // The item's own where clause followed by one predicate per recorded type
   // in first-insertion order, bounds joined by `+`. Empty when there are no
   // predicates at all.

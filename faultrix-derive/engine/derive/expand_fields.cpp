@@ -1,0 +1,95 @@
+// Pieces both generators share: the pattern that binds every field of a
+// struct or variant to a local, the braced initializer of a `From`
+// conversion, and the recognition of `Option<T>` field types.
+#include <stdexcept>
+#include <string>
+
+#include "derive/expand.h"
+#include "tokens/context.h"
+#include "tokens/quote.h"
+
+namespace fx::expand_fields_detail {
+
+// "_N" for the tuple field at position N, at the member's span, so that a
+// type error about the binding points at the field.
+void tuple_binding(const MemberUnraw& member, TokenStream& out) {
+  std::string name = "_" + std::to_string(member.index());
+  out.ident(Context::current().intern(name), member.span());
+}
+
+}  // namespace fx::expand_fields_detail
+
+namespace fx {
+
+const tree::Type* type_parameter_of_option(const tree::Type& ty) {
+  // Only the last segment is looked at: `Option<T>`, `core::option::Option<T>`
+  // and a user's re-export all count. Grouped, referenced and parenthesised
+  // types never do.
+  if (ty.kind != tree::Type::Kind::Path || ty.path.segments.empty()) return nullptr;
+  const tree::PathSegment& last = ty.path.segments.back();
+  if (last.ident == nullptr || !last.ident->is_ident("Option")) return nullptr;
+  if (last.args_kind != tree::PathSegment::Args::Angle || last.args.size() != 1) return nullptr;
+  const tree::GenericArgument& arg = last.args.front();
+  if (arg.kind != tree::GenericArgument::Kind::Type || arg.type == nullptr) return nullptr;
+  return arg.type.get();
+}
+
+bool type_is_option(const tree::Type& ty) { return type_parameter_of_option(ty) != nullptr; }
+
+TokenStream unoptional_type(const tree::Type& ty) {
+  const tree::Type* inner = type_parameter_of_option(ty);
+  TokenStream out;
+  out.append((inner != nullptr ? *inner : ty).tokens);
+  return out;
+}
+
+TokenStream fields_pat(const std::vector<Field>& fields) {
+  TokenStream inner;
+  if (fields.empty()) {
+    TokenStream out;
+    out.group(Delimiter::Brace, inner);
+    return out;
+  }
+  bool named = fields.front().member.is_named();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const MemberUnraw& member = fields[i].member;
+    if (member.is_named() != named) {
+      throw std::logic_error("fields_pat: named and positional members in one container");
+    }
+    if (i != 0) inner.punct(',', Spacing::Alone);
+    if (named) {
+      // Field shorthand: the local form of the name is both the field and
+      // the binding, which keeps keyword-named fields (r#type) valid.
+      member.to_tokens(inner);
+    } else {
+      expand_fields_detail::tuple_binding(member, inner);
+    }
+  }
+  TokenStream out;
+  out.group(named ? Delimiter::Brace : Delimiter::Parenthesis, inner);
+  return out;
+}
+
+TokenStream from_initializer(const Field& from_field, const Field* backtrace_field, const TokenStream& source_var) {
+  static const Template some_source("::core::option::Option::Some(#source_var)");
+  static const Template backtrace_some(
+      "#backtrace_member: ::core::option::Option::Some(::faultrix::#private::Backtrace::capture()),");
+  static const Template backtrace_from(
+      "#backtrace_member: ::core::convert::From::from(::faultrix::#private::Backtrace::capture()),");
+  static const Template body("{ #from_member: #source_value, #backtrace_init }");
+
+  TokenStream source_value =
+      type_is_option(*from_field.ty) ? some_source.expand({{"source_var", source_var}}) : source_var;
+  TokenStream backtrace_init;
+  if (backtrace_field != nullptr) {
+    TokenStream member = backtrace_field->member.to_tokens();
+    TokenStream priv = private_token();
+    const Template& form = type_is_option(*backtrace_field->ty) ? backtrace_some : backtrace_from;
+    backtrace_init = form.expand({{"backtrace_member", member}, {"private", priv}});
+  }
+  TokenStream from_member = from_field.member.to_tokens();
+  return body.expand(
+      {{"from_member", from_member}, {"source_value", source_value}, {"backtrace_init", backtrace_init}});
+}
+
+}  // namespace fx

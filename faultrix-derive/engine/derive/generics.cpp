@@ -1,0 +1,125 @@
+// Bound inference: which field types mention one of the item's type
+// parameters, and the where-clause predicates a generated impl needs for
+// the fields it uses.
+#include "derive/generics.h"
+
+#include "derive/attr.h"
+
+namespace fx::generics_detail {
+
+// A type parameter declared `r#T` and a use written `T` name the same
+// parameter, so names are compared without the raw prefix.
+std::string_view unraw(std::string_view text) {
+  if (text.size() > 2 && text[0] == 'r' && text[1] == '#') return text.substr(2);
+  return text;
+}
+
+TokenStream tokens_of(const tree::Type& ty) {
+  TokenStream out;
+  out.append(ty.tokens);
+  return out;
+}
+
+}  // namespace fx::generics_detail
+
+namespace fx {
+
+using generics_detail::unraw;
+
+ParamsInScope::ParamsInScope(const tree::Generics& generics) {
+  for (const tree::GenericParam& param : generics.params) {
+    if (param.kind == tree::GenericParam::Kind::Type && param.ident != nullptr) {
+      names_.insert(unraw(param.ident->text));
+    }
+  }
+}
+
+bool ParamsInScope::intersects(const tree::Type& ty) const {
+  bool found = false;
+  crawl(ty, found);
+  return found;
+}
+
+void ParamsInScope::crawl(const tree::Type& ty, bool& found) const {
+  // Only path types are looked into. A parameter that occurs behind a
+  // reference, in a tuple, array or trait object, or inside an invisible
+  // group is not a mention: the impl would not need a bound on it.
+  if (ty.kind != tree::Type::Kind::Path) return;
+  if (ty.qself != nullptr) {
+    crawl(*ty.qself, found);
+  } else if (!ty.path.segments.empty()) {
+    // `T` and `T::Assoc` mention T; `std::T` does not, and a first segment
+    // with arguments cannot be a type parameter.
+    const tree::PathSegment& first = ty.path.segments.front();
+    if (!ty.path.leading_colon && first.args_kind == tree::PathSegment::Args::None && first.ident != nullptr &&
+        names_.count(unraw(first.ident->text)) != 0) {
+      found = true;
+    }
+  }
+  for (const tree::PathSegment& segment : ty.path.segments) {
+    if (segment.args_kind != tree::PathSegment::Args::Angle) continue;
+    for (const tree::GenericArgument& arg : segment.args) {
+      if (arg.kind == tree::GenericArgument::Kind::Type && arg.type != nullptr) crawl(*arg.type, found);
+    }
+  }
+}
+
+void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
+  std::string key = ty.text();
+  auto it = bounds_.find(key);
+  if (it == bounds_.end()) {
+    it = bounds_.emplace(key, Entry{}).first;
+    order_.emplace_back(std::move(key), ty);
+  }
+  Entry& entry = it->second;
+  // The same bound for the same type is written once; the first-inserted
+  // tokens keep their spans.
+  if (entry.texts.insert(bound.text()).second) entry.bounds.push_back(bound);
+}
+
+void InferredBounds::insert(const tree::Type& ty, const TokenStream& bound) {
+  insert(generics_detail::tokens_of(ty), bound);
+}
+
+void InferredBounds::insert(const TokenStream& ty, Trait bound) { insert(ty, trait_to_tokens(bound)); }
+
+void InferredBounds::insert(const tree::Type& ty, Trait bound) {
+  insert(generics_detail::tokens_of(ty), trait_to_tokens(bound));
+}
+
+TokenStream InferredBounds::augment_where_clause(const tree::Generics& generics) const {
+  const tree::WhereClause* own = generics.where_clause ? &*generics.where_clause : nullptr;
+  bool has_own = own != nullptr && !own->predicates.empty();
+  TokenStream out;
+  if (!has_own && order_.empty()) return out;
+
+  if (own != nullptr && own->where != nullptr) {
+    out.append_tree(own->where);
+  } else {
+    out.ident("where");
+  }
+  bool first = true;
+  if (has_own) {
+    for (const TokenRange& predicate : own->predicates) {
+      if (!first) out.punct(',', Spacing::Alone);
+      out.append(predicate);
+      first = false;
+    }
+  }
+  for (const auto& [key, ty] : order_) {
+    const Entry& entry = bounds_.at(key);
+    if (!first) out.punct(',', Spacing::Alone);
+    first = false;
+    out.append(ty);
+    out.punct(':', Spacing::Alone);
+    for (size_t i = 0; i < entry.bounds.size(); ++i) {
+      if (i != 0) out.punct('+', Spacing::Alone);
+      out.append(entry.bounds[i]);
+    }
+  }
+  // The user's own trailing comma is kept when nothing follows it.
+  if (has_own && order_.empty() && own->trailing_comma) out.punct(',', Spacing::Alone);
+  return out;
+}
+
+}  // namespace fx
