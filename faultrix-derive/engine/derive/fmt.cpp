@@ -1,16 +1,253 @@
-// Field shorthand in format strings: placeholders naming fields become local
-// bindings. Temporary stubs until the real code lands.
+// Field shorthand in format strings.
+//
+// `#[error("failed at {path}: {code:?}")]` names fields the formatting macro
+// cannot see. Each placeholder that names a field of the container becomes a
+// fresh local binding (`{__display_path}`, `{__field_code:?}`) whose value is
+// the field's local variable (bound by the generated pattern), wrapped for
+// `Display` and `Pointer` where needed. The rewritten message, the bindings
+// and the (field, trait) pairs used for bound inference are stored in the
+// `Display` record. Everything that is not a field (explicit arguments,
+// `self`, unknown names, positional arguments) is left to the macro.
 #include "derive/fmt.h"
 
-#include <stdexcept>
+#include <cstddef>
+#include <string>
+
+#include "tokens/context.h"
+#include "tokens/literal.h"
+#include "tokens/span.h"
+
+namespace fx::fmt_detail {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ident_char(char c) { return is_ascii_alpha(c) || is_digit(c) || c == '_'; }
+
+std::string_view take_while(std::string_view& text, bool (*accept)(char)) {
+  size_t n = 0;
+  while (n < text.size() && accept(text[n])) ++n;
+  std::string_view taken = text.substr(0, n);
+  text.remove_prefix(n);
+  return taken;
+}
+
+// The formatting trait a spec selects, by its last character.
+Trait trait_of_spec(std::string_view spec) {
+  if (spec.empty()) return Trait::Display;
+  switch (spec.back()) {
+    case '?': return Trait::Debug;
+    case 'o': return Trait::Octal;
+    case 'x': return Trait::LowerHex;
+    case 'X': return Trait::UpperHex;
+    case 'p': return Trait::Pointer;
+    case 'b': return Trait::Binary;
+    case 'e': return Trait::LowerExp;
+    case 'E': return Trait::UpperExp;
+    default: return Trait::Display;
+  }
+}
+
+// A decimal index as u32, or false when it does not fit.
+bool parse_u32(std::string_view digits, uint32_t& out) {
+  uint64_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > UINT32_MAX) return false;
+  }
+  out = static_cast<uint32_t>(value);
+  return true;
+}
+
+// The position of the field with this member, or -1. Containers have few
+// fields, so a linear search beats building a map.
+long find_field(const std::vector<Field>& fields, const MemberUnraw& member) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].member == member) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+bool contains_name(const std::set<IdentUnraw>& names, std::string_view name) {
+  return names.count(IdentUnraw(name, Span::call_site())) != 0;
+}
+
+// What one scan of the message collects before it is stored.
+struct Rewrite {
+  std::string output;
+  std::set<IdentUnraw> bound_names;
+  std::set<std::pair<uint32_t, Trait>> formatted_fields;
+  std::vector<std::pair<TokenStream, TokenStream>> local_bindings;
+  bool uses_display_adapter = false;
+  bool formats_self = false;
+};
+
+// The value a binding holds: the field's local, `.as_display()` on it for
+// an empty spec, or wrapped in `Var` for `:p`.
+TokenStream binding_value(const TokenStream& local, bool empty_spec, Trait trait, Span message_span) {
+  TokenStream value;
+  if (empty_spec) {
+    value.append(local);
+    value.punct('.', Spacing::Alone, message_span);
+    value.ident("as_display", message_span);
+    value.group(Delimiter::Parenthesis, TokenStream(), message_span);
+  } else if (trait == Trait::Pointer) {
+    value.puncts("::");
+    value.ident("faultrix");
+    value.puncts("::");
+    value.ident("__private21");
+    value.puncts("::");
+    value.ident("Var");
+    value.group(Delimiter::Parenthesis, local);
+  } else {
+    value.append(local);
+  }
+  return value;
+}
+
+// Records the binding for a placeholder that names `field` (at `index`),
+// and writes the binding's name in place of the placeholder's name.
+void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint32_t index,
+                const MemberUnraw& member, std::string_view spec, Trait trait, Span message_span) {
+  rw.formatted_fields.insert({index, trait});
+
+  bool empty_spec = spec.empty();
+  std::string name = empty_spec ? "__display" : trait == Trait::Pointer ? "__pointer" : "__field";
+  if (member.is_named()) {
+    name += '_';
+    name += member.ident().stripped();
+  } else {
+    name += std::to_string(member.index());
+  }
+  // An explicit argument of the same name would shadow the binding in the
+  // formatting macro; step aside from it.
+  while (contains_name(args.named_args, name)) name.insert(0, 1, '_');
+  rw.output += name;
+
+  // Two placeholders that give the same name share one binding.
+  std::string_view interned = Context::current().intern(name);
+  IdentUnraw binding(interned, message_span);
+  if (!rw.bound_names.insert(binding).second) return;
+
+  // The local is found where the field is declared but reported at the
+  // format string.
+  std::string local_text = member.is_named() ? field.member.ident().local_text()
+                                             : "_" + std::to_string(member.index());
+  TokenStream local;
+  local.ident(Context::current().intern(local_text), resolved_at(message_span, field.member.span()));
+
+  rw.local_bindings.emplace_back(binding.to_local(), binding_value(local, empty_spec, trait, message_span));
+}
+
+}  // namespace fx::fmt_detail
 
 namespace fx {
 
-Status expand_shorthand(Display& display, const std::vector<Field>& fields, ContainerKind kind) {
-  throw std::logic_error("expand_shorthand not built yet");
+std::string_view take_int(std::string_view& text) { return fmt_detail::take_while(text, fmt_detail::is_digit); }
+
+std::string_view take_ident(std::string_view& text) {
+  return fmt_detail::take_while(text, fmt_detail::is_ident_char);
 }
 
-std::string_view take_int(std::string_view& text) { throw std::logic_error("take_int not built yet"); }
-std::string_view take_ident(std::string_view& text) { throw std::logic_error("take_ident not built yet"); }
+Status expand_shorthand(Display& display, const std::vector<Field>& fields, ContainerKind kind) {
+  using namespace fmt_detail;
+
+  Cursor arg_cursor = Cursor::over(display.arg_tokens);
+  const FmtArguments args = explicit_named_args(arg_cursor);
+
+  bool all_fields_named = true;
+  for (const Field& field : fields) all_fields_named = all_fields_named && field.member.is_named();
+
+  const Span span = display.message_token.span;
+  // A copy: the record's value is replaced at the end, and names taken from
+  // the text must not point into it.
+  const std::string message = display.message_value;
+  std::string_view rest = message;
+  Rewrite rw;
+
+  if (rest.find('}') != std::string_view::npos) display.needs_formatting = true;
+
+  for (;;) {
+    size_t open = rest.find('{');
+    if (open == std::string_view::npos) {
+      rw.output += rest;
+      break;
+    }
+    display.needs_formatting = true;
+    rw.output += rest.substr(0, open + 1);
+    rest.remove_prefix(open + 1);
+    if (!rest.empty() && rest.front() == '{') {
+      rw.output += '{';
+      rest.remove_prefix(1);
+      continue;
+    }
+    // A malformed format string (a lone `{` at the end, an index too large,
+    // a placeholder never closed) is left untouched for the formatting
+    // macro, which reports it at the message.
+    if (rest.empty()) return {};
+
+    MemberUnraw member;
+    char first = rest.front();
+    if (is_digit(first)) {
+      std::string_view digits = take_int(rest);
+      if (!all_fields_named && args.first_positional) {
+        std::string text = "ambiguous reference to positional arguments by number in a ";
+        text += container_kind_text(kind);
+        text += "; change this to a named argument";
+        return Diagnostic::over(args.first_positional->range(), std::move(text));
+      }
+      uint32_t index = 0;
+      if (!parse_u32(digits, index)) return {};
+      member = MemberUnraw::unnamed(index, span);
+    } else if (is_ascii_alpha(first) || first == '_') {
+      // A raw identifier is not a placeholder name the macro accepts; it
+      // stays as written.
+      if (rest.substr(0, 2) == "r#") continue;
+      std::string_view name = take_ident(rest);
+      if (name == "_") {
+        rw.output += name;
+        continue;
+      }
+      if (contains_name(args.named_args, name)) {
+        rw.output += name;
+        continue;
+      }
+      member = MemberUnraw::named(IdentUnraw(Context::current().intern(name), span));
+    } else {
+      continue;
+    }
+
+    size_t close = rest.find('}');
+    if (close == std::string_view::npos) return {};
+    // The spec stays in `rest`; the next round copies it with the `}`.
+    std::string_view spec = rest.substr(0, close);
+    Trait trait = trait_of_spec(spec);
+    if (spec.empty()) rw.uses_display_adapter = true;
+    // `{self}` formats the value being displayed: the generated code warns
+    // about the recursion.
+    if (member.is_named() && member.ident().stripped() == "self" && trait == Trait::Display) {
+      rw.formats_self = true;
+    }
+
+    long index = find_field(fields, member);
+    if (index < 0) {
+      rw.output += member.text();
+      continue;
+    }
+    bind_field(rw, args, fields[static_cast<size_t>(index)], static_cast<uint32_t>(index), member, spec, trait,
+               span);
+  }
+
+  std::string_view literal = Context::current().intern(string_literal_text(rw.output));
+  display.message_token.kind = TokenKind::Literal;
+  display.message_token.text = literal;
+  display.message_token.flag = 0;
+  display.message_token.len = 0;
+  display.message_value = std::move(rw.output);
+  display.uses_display_adapter = rw.uses_display_adapter;
+  display.formats_self = rw.formats_self;
+  display.formatted_fields = std::move(rw.formatted_fields);
+  display.local_bindings = std::move(rw.local_bindings);
+  return {};
+}
 
 }  // namespace fx

@@ -12,26 +12,44 @@
 
 namespace fx {
 
-// Rewrites `{name}`, `{0}`, `{name:?}`, ... into local bindings recorded in
-// the record. Errors only for an ambiguous positional reference.
+// Rewrites `{name}`, `{0}`, `{name:?}`, ... that name a field of the
+// container into local bindings recorded in the record, and records which
+// field is formatted with which trait. Errors only for an ambiguous
+// positional reference (`{0}` in a tuple-like container when a positional
+// argument is also given). A malformed format string is left as written for
+// the formatting macro to report.
 Status expand_shorthand(Display& display, const std::vector<Field>& fields, ContainerKind kind);
 
-// Removes and returns the longest prefix of ASCII digits / identifier chars.
+// Remove and return the longest prefix of ASCII digits (take_int), or of
+// ASCII letters, digits and `_` (take_ident); the whole text when all of it
+// qualifies.
 std::string_view take_int(std::string_view& text);
 std::string_view take_ident(std::string_view& text);
 
+// What the explicit arguments after a format string bind.
 struct FmtArguments {
+  // Names of `name = value` arguments, compared without the raw prefix.
   std::set<IdentUnraw> named_args;
-  std::optional<TokenRange> first_positional;
+  // The tokens of the first positional argument; only known when every
+  // argument could be delimited exactly. A copy, because the argument may
+  // end inside an invisible group, which no single range of whole trees
+  // can describe.
+  std::optional<TokenStream> first_positional;
 };
 
-// Never fails; consumes all tokens.
+// Scans the arguments (normally starting with their leading comma). Never
+// fails and consumes all tokens: when the arguments cannot be delimited
+// exactly it falls back to a coarse search for `, name =`.
 FmtArguments explicit_named_args(Cursor& input);
+// The exact scan: one expression per comma-separated argument.
 Result<FmtArguments> try_explicit_named_args(Cursor& input);
+// The coarse scan: `, name =` between top-level token trees.
 Result<FmtArguments> fallback_explicit_named_args(Cursor& input);
+// Whether the syntax-tree parser can parse full expressions (blocks, items).
 bool is_parser_full();
-// The whole trees from `begin` to `end`, stepping into an invisible group
-// that `end` falls inside.
-TokenRange between(const Cursor& begin, const Cursor& end);
+// The whole trees from `begin` up to `end` (both over the same tokens,
+// `begin` not after `end`), stepping into an invisible group that `end`
+// falls inside.
+TokenStream between(const Cursor& begin, const Cursor& end);
 
 }  // namespace fx
