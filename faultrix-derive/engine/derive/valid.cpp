@@ -1,19 +1,212 @@
-// Validation of where helper attributes stand and how they combine.
+// Where the helper attributes may stand and how they may be combined.
+//
+// Each rule is a check with its message at the place it is raised; the
+// first rule broken, in a fixed order, is the only error reported. A
+// diagnostic about an attribute covers it from `#` to `]`, one about a
+// variant the whole variant, one about a field's type the type's tokens.
 #include "derive/valid.h"
 
 #include <stdexcept>
 
+#include "derive/prop.h"
+
 namespace fx {
 
-Status check_non_field_attrs(const Attrs& attrs) { throw std::logic_error("check_non_field_attrs not built yet"); }
-Status check_field_attrs(const std::vector<Field>& fields) { throw std::logic_error("check_field_attrs not built yet"); }
-bool contains_non_static_lifetime(const tree::Type& ty) {
-  throw std::logic_error("contains_non_static_lifetime not built yet");
+namespace valid_detail {
+
+Diagnostic at_attribute(const tree::Attribute* attr, const char* message) {
+  return Diagnostic::over(attr->tokens(), message);
 }
-Status Field::validate() const { throw std::logic_error("Field::validate not built yet"); }
-Status Variant::validate() const { throw std::logic_error("Variant::validate not built yet"); }
-Status Struct::validate() const { throw std::logic_error("Struct::validate not built yet"); }
-Status Enum::validate() const { throw std::logic_error("Enum::validate not built yet"); }
-Status Input::validate() const { throw std::logic_error("Input::validate not built yet"); }
+
+// A lifetime written as the identifier after its apostrophe. `'_` is not
+// 'static, so an elided lifetime in a source counts as borrowed.
+bool is_non_static(const Token* lifetime) { return lifetime != nullptr && lifetime->text != "static"; }
+
+}  // namespace valid_detail
+
+using valid_detail::at_attribute;
+
+bool contains_non_static_lifetime(const tree::Type& ty) {
+  switch (ty.kind) {
+    case tree::Type::Kind::Path: {
+      // Only the last segment's arguments can hold a borrow that the source
+      // conversion would carry; earlier segments and a qualified self are
+      // paths to the type, not parts of it.
+      if (ty.path.segments.empty()) return false;
+      const tree::PathSegment& last = ty.path.segments.back();
+      if (last.args_kind != tree::PathSegment::Args::Angle) return false;
+      for (const tree::GenericArgument& arg : last.args) {
+        if (arg.kind == tree::GenericArgument::Kind::Lifetime && valid_detail::is_non_static(arg.lifetime)) {
+          return true;
+        }
+        if (arg.kind == tree::GenericArgument::Kind::Type && arg.type && contains_non_static_lifetime(*arg.type)) {
+          return true;
+        }
+      }
+      return false;
+    }
+    case tree::Type::Kind::Reference:
+      return valid_detail::is_non_static(ty.lifetime);
+    default:
+      // Trait objects carry their lifetime as a bound, which the
+      // conversion to `dyn Error + 'static` checks by itself.
+      return false;
+  }
+}
+
+// Attributes that only make sense on a field, and the display forms that
+// exclude each other, on a struct, an enum or a variant.
+Status check_non_field_attrs(const Attrs& attrs) {
+  if (attrs.from) {
+    return at_attribute(attrs.from->attr, "not expected here; the #[from] attribute belongs on a specific field");
+  }
+  if (attrs.source) {
+    return at_attribute(attrs.source->attr, "not expected here; the #[source] attribute belongs on a specific field");
+  }
+  if (attrs.backtrace != nullptr) {
+    return at_attribute(attrs.backtrace, "not expected here; the #[backtrace] attribute belongs on a specific field");
+  }
+  // One node has one way to display itself: forwarding, a message, or a
+  // function.
+  if (attrs.transparent) {
+    if (attrs.display) {
+      return at_attribute(attrs.display->attr, "cannot have both #[error(transparent)] and a display attribute");
+    }
+    if (attrs.fmt) {
+      return at_attribute(attrs.fmt->attr, "cannot have both #[error(transparent)] and #[error(fmt = ...)]");
+    }
+  } else if (attrs.display && attrs.fmt) {
+    return at_attribute(attrs.display->attr, "cannot have both #[error(fmt = ...)] and a format arguments attribute");
+  }
+  return {};
+}
+
+// Rules across the fields of one struct or variant.
+Status check_field_attrs(const std::vector<Field>& fields) {
+  const Field* from = nullptr;
+  const Field* marked_source = nullptr;
+  const Field* marked_backtrace = nullptr;
+  bool has_backtrace = false;
+  for (const Field& field : fields) {
+    if (field.attrs.from) {
+      if (from != nullptr) return at_attribute(field.attrs.from->attr, "duplicate #[from] attribute");
+      from = &field;
+    }
+    if (field.attrs.source) {
+      if (marked_source != nullptr) return at_attribute(field.attrs.source->attr, "duplicate #[source] attribute");
+      marked_source = &field;
+    }
+    if (field.attrs.backtrace != nullptr) {
+      if (marked_backtrace != nullptr) return at_attribute(field.attrs.backtrace, "duplicate #[backtrace] attribute");
+      marked_backtrace = &field;
+      has_backtrace = true;
+    }
+    if (field.attrs.transparent) {
+      return at_attribute(field.attrs.transparent->attr,
+                          "#[error(transparent)] needs to go outside the enum or struct, not on an individual field");
+    }
+    if (field.is_backtrace()) has_backtrace = true;
+  }
+
+  // The converted value becomes the source, so the two must be one field.
+  if (from != nullptr && marked_source != nullptr && from->member != marked_source->member) {
+    return at_attribute(from->attrs.from->attr, "#[from] is only supported on the source field, not any other field");
+  }
+
+  // A `From` impl can fill the converted field and a captured backtrace,
+  // and nothing else.
+  if (from != nullptr) {
+    size_t allowed = 1;
+    if (marked_backtrace != nullptr) {
+      if (marked_backtrace->member != from->member) ++allowed;
+    } else if (has_backtrace) {
+      ++allowed;
+    }
+    if (fields.size() > allowed) {
+      return at_attribute(from->attrs.from->attr, "deriving From requires no fields other than source and backtrace");
+    }
+  }
+
+  // The source is handed out as `dyn Error + 'static`, which a borrow
+  // cannot be. A field that is the source only by its name is not checked.
+  const Field* source = marked_source != nullptr ? marked_source : from;
+  if (source != nullptr && contains_non_static_lifetime(*source->ty)) {
+    return Diagnostic::over(source->ty->tokens,
+                            "non-static lifetimes are not allowed in the source of an error, because "
+                            "std::error::Error requires the source is dyn Error + 'static");
+  }
+  return {};
+}
+
+Status Field::validate() const {
+  // A message or fmt function describes a whole error, not one field.
+  const char* message = "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant";
+  if (attrs.display) return at_attribute(attrs.display->attr, message);
+  if (attrs.fmt) return at_attribute(attrs.fmt->attr, message);
+  return {};
+}
+
+Status Struct::validate() const {
+  FX_TRY(check_non_field_attrs(attrs));
+  if (attrs.transparent) {
+    // Forwarding needs exactly one thing to forward to.
+    if (fields.size() != 1) {
+      return at_attribute(attrs.transparent->attr, "#[error(transparent)] requires exactly one field");
+    }
+    for (const Field& field : fields) {
+      if (field.attrs.source) {
+        return at_attribute(field.attrs.source->attr, "transparent error struct can't contain #[source]");
+      }
+    }
+  }
+  // A struct has one Display, which the user can write as well as point to.
+  if (attrs.fmt) {
+    return at_attribute(attrs.fmt->attr,
+                        "#[error(fmt = ...)] is only supported in enums; for a struct, handwrite your own Display impl");
+  }
+  FX_TRY(check_field_attrs(fields));
+  for (const Field& field : fields) FX_TRY(field.validate());
+  return {};
+}
+
+Status Variant::validate() const {
+  FX_TRY(check_non_field_attrs(attrs));
+  if (attrs.transparent) {
+    // The attribute may have come from the enum, so the variant is what is
+    // wrong, not the attribute.
+    if (fields.size() != 1) {
+      return Diagnostic::over(node->tokens, "#[error(transparent)] requires exactly one field");
+    }
+    for (const Field& field : fields) {
+      if (field.attrs.source) {
+        return at_attribute(field.attrs.source->attr, "transparent variant can't contain #[source]");
+      }
+    }
+  }
+  FX_TRY(check_field_attrs(fields));
+  for (const Field& field : fields) FX_TRY(field.validate());
+  return {};
+}
+
+Status Enum::validate() const {
+  FX_TRY(check_non_field_attrs(attrs));
+  const bool display = has_display();
+  for (const Variant& variant : variants) {
+    FX_TRY(variant.validate());
+    // Once the enum has a Display, every variant must say how it displays.
+    if (display && !variant.attrs.display && !variant.attrs.transparent && !variant.attrs.fmt) {
+      return Diagnostic::over(variant.node->tokens, "missing #[error(\"...\")] display attribute");
+    }
+  }
+  return {};
+}
+
+Status Input::validate() const {
+  // A model always holds the alternative its kind names; anything else is a
+  // bug in model building, not a user error.
+  if (kind == Kind::Struct && struct_) return struct_->validate();
+  if (kind == Kind::Enum && enum_) return enum_->validate();
+  throw std::logic_error("Input::validate: the model holds no item of its kind");
+}
 
 }  // namespace fx
