@@ -67,7 +67,10 @@ class Cursor {
 
   // Everything from this cursor's position to `later`'s, as a range of
   // whole trees (both cursors over the same tokens, this one not after).
-  TokenRange until(const Cursor& later) const { return TokenRange{pos_, later.pos_}; }
+  // When `later` stopped inside an invisible group that this cursor's
+  // position is outside of, the range takes that whole group, so a range
+  // never ends in the middle of a tree.
+  TokenRange until(const Cursor& later) const;
 
  private:
   // Steps over invisible group headers at pos_.
@@ -77,6 +80,15 @@ class Cursor {
   const Token* end_ = nullptr;
   Span end_span_;
 };
+
+// A range of whole trees from `begin` to `end` (end reached from begin by
+// consuming tokens, possibly stepping into invisible groups): widened at the
+// end where `end` lies inside a group that the walk from `begin` would skip.
+TokenRange whole_trees(const Token* begin, const Token* end);
+
+// "expected X" at the cursor's next token, or "unexpected end of input,
+// expected X" at its end span when nothing is left.
+Diagnostic expected_error(const Cursor& c, std::string_view what);
 
 // Collects what was looked for at one position, for "expected one of: ..."
 // errors.

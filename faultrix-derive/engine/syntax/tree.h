@@ -122,6 +122,11 @@ struct GenericParam {
   std::unique_ptr<Type> const_type;
   // Type, Const: the default after `=`, if any.
   TokenRange default_value;
+  // Const: the `const` keyword. The `:` when has_colon, the `=` when a
+  // default is written (null otherwise).
+  const Token* const_token = nullptr;
+  const Token* colon = nullptr;
+  const Token* eq = nullptr;
   TokenRange tokens;  // whole parameter, attributes included
 };
 

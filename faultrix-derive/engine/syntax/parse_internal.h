@@ -1,0 +1,74 @@
+// Pieces the parser's source files share: the depth-carrying entry points
+// behind parse.h's functions, and small helpers for node ranges and
+// keywords. Not for use outside syntax/.
+//
+// Recursion: every cycle of the grammar (a type inside a type, a bound
+// inside a bound) passes through `type` or `bound`, and both take the
+// nesting depth and fail with kTooDeepMessage at kMaxDepth, so no input can
+// recurse deeper than that.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "syntax/cursor.h"
+#include "syntax/diagnostic.h"
+#include "syntax/tree.h"
+
+namespace fx::parse_internal {
+
+// Where a node parsed at `c` begins: its next token looking through
+// invisible groups, or the cursor's position at the end.
+const Token* node_start(const Cursor& c);
+// The node from `begin` to the cursor's position, as whole trees.
+TokenRange node_range(const Token* begin, const Cursor& c);
+
+Diagnostic too_deep(const Cursor& c);
+
+// Consumes `n` tokens already seen by a peek (a `::` is two).
+inline void skip_tokens(Cursor& c, size_t n) {
+  for (size_t i = 0; i < n; ++i) c.next_token();
+}
+
+// Words that can never be an identifier of a path segment. `self`, `Self`,
+// `super` and `crate` are keywords too, but begin paths, so they are not
+// in this set.
+bool is_reserved_word(std::string_view word);
+// An identifier that may be a path segment (raw identifiers always may).
+bool is_segment_ident(const Token* t);
+// `::` or a segment identifier: the start of an unqualified path.
+bool peek_path_start(const Cursor& c);
+
+// A lifetime `'a` (also `'static`, `'_`): consumes both tokens and returns
+// the identifier.
+Result<const Token*> lifetime(Cursor& c);
+
+// A type, at nesting depth `depth`.
+Result<tree::Type> type(Cursor& c, bool allow_plus, int depth);
+
+// A path. Type style reads `<...>` arguments straight after a segment and
+// `Fn(A) -> B` arguments; expression style only reads `::<...>`.
+enum class PathStyle : uint8_t { Type, Expr };
+Result<tree::Path> path(Cursor& c, PathStyle style, int depth);
+// `<Q as Trait>::rest` or `<Q>::rest`, the cursor at `<`: fills the type's
+// qself, qself_position and path.
+Status qualified_path(Cursor& c, PathStyle style, int depth, tree::Type& out);
+
+// `<...>` with the cursor at `<`.
+Result<std::vector<tree::GenericArgument>> angle_args(Cursor& c, int depth);
+
+// Could a bound start here (a lifetime, a trait path, `?`, `for`, `(`...)?
+bool peek_bound_start(const Cursor& c);
+// One bound, and a `+`-separated list of them (possibly empty; a trailing
+// `+` is allowed, as Rust allows it). With `allow_plus` false the list
+// stops after its first bound.
+Status bound(Cursor& c, int depth);
+Status bounds(Cursor& c, int depth, bool allow_plus = true);
+// `for<'a, 'b>`, the cursor at `for`.
+Status bound_lifetimes(Cursor& c);
+
+// `'a + 'b + ...`, the outlived lifetimes of a lifetime parameter or
+// predicate.
+Status lifetime_bounds(Cursor& c);
+
+}  // namespace fx::parse_internal

@@ -1,0 +1,237 @@
+// Derive inputs whole: attributes, visibility, name, generics, and the body
+// of a struct (named, tuple or unit), an enum (variants with optional
+// discriminants) or a union.
+#include "syntax/parse.h"
+#include "syntax/parse_internal.h"
+
+namespace fx {
+
+namespace parse_item_detail {
+
+using namespace parse_internal;
+using tree::DeriveInput;
+using tree::Fields;
+
+// `pub(crate)`, `pub(self)`, `pub(super)` or `pub(in path)`: the group after
+// `pub` restricts it. Any other group there is a tuple field's type, as in
+// `pub (u8, u8)`.
+bool is_restriction(const Token* group) {
+  Cursor inner = Cursor::inside(group);
+  if (inner.peek_ident("in")) {
+    inner.next_token();
+    return parse_expr_path(inner).ok() && inner.eof();
+  }
+  if (inner.peek_ident("crate") || inner.peek_ident("self") || inner.peek_ident("super")) {
+    inner.next_token();
+    return inner.eof();
+  }
+  return false;
+}
+
+// `pub` and its restriction, at the cursor's position.
+bool plain_visibility(Cursor& c) {
+  if (!c.peek_ident("pub")) return false;
+  c.next_token();
+  if (c.peek_group(Delimiter::Parenthesis) && is_restriction(c.pos())) c.tree();
+  return true;
+}
+
+// The visibility, or an empty range. A `$vis` substitution arrives as an
+// invisible group holding a visibility or nothing; it is taken whole.
+TokenRange visibility(Cursor& c) {
+  const Token* at = c.pos();
+  if (at != c.end() && at->is_group(Delimiter::None)) {
+    Cursor inner = Cursor::inside(at);
+    if (inner.eof() || (plain_visibility(inner) && inner.eof())) {
+      c.tree();
+      return TokenRange{at, at->next()};
+    }
+  }
+  const Token* begin = node_start(c);
+  if (!plain_visibility(c)) return TokenRange{c.pos(), c.pos()};
+  return node_range(begin, c);
+}
+
+Result<tree::Field> named_field(Cursor& c) {
+  const Token* begin = node_start(c);
+  tree::Field field;
+  FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
+  field.attrs = std::move(attrs);
+  field.vis = visibility(c);
+  FX_TRY_ASSIGN(ident, c.expect_ident());
+  field.ident = ident;
+  FX_TRY(c.expect_punct(':'));
+  FX_TRY_ASSIGN(ty, parse_type(c, true));
+  field.ty = std::move(ty);
+  field.tokens = node_range(begin, c);
+  return field;
+}
+
+Result<tree::Field> unnamed_field(Cursor& c) {
+  const Token* begin = node_start(c);
+  tree::Field field;
+  FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
+  field.attrs = std::move(attrs);
+  field.vis = visibility(c);
+  FX_TRY_ASSIGN(ty, parse_type(c, true));
+  field.ty = std::move(ty);
+  field.tokens = node_range(begin, c);
+  return field;
+}
+
+// The fields inside a `{...}` or `(...)` group, comma separated, with an
+// optional trailing comma.
+Result<Fields> fields_in(const Token* group, Fields::Style style) {
+  Fields out;
+  out.style = style;
+  out.group = group;
+  Cursor inner = Cursor::inside(group);
+  while (!inner.eof()) {
+    Result<tree::Field> field = style == Fields::Style::Named ? named_field(inner) : unnamed_field(inner);
+    if (!field.ok()) return field.take_error();
+    out.fields.push_back(std::move(field.value()));
+    if (inner.eof()) break;
+    FX_TRY(inner.expect_punct(','));
+  }
+  return out;
+}
+
+// `= expr` after a variant: the expression's tokens up to the `,` at this
+// level (commas inside groups belong to the expression).
+Result<TokenRange> discriminant(Cursor& c) {
+  c.next_token();
+  if (c.eof() || c.peek_punct(',')) return expected_error(c, "expression");
+  const Token* begin = node_start(c);
+  while (!c.eof() && !c.peek_punct(',')) c.tree();
+  return node_range(begin, c);
+}
+
+Result<tree::Variant> variant(Cursor& c) {
+  const Token* begin = node_start(c);
+  tree::Variant out;
+  FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
+  out.attrs = std::move(attrs);
+  // rustc rejects a visibility on a variant only after expansion, so a
+  // derive can meet one; it means nothing here.
+  visibility(c);
+  FX_TRY_ASSIGN(ident, c.expect_ident());
+  out.ident = ident;
+  if (c.peek_group(Delimiter::Brace)) {
+    FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
+    out.fields = std::move(fields);
+  } else if (c.peek_group(Delimiter::Parenthesis)) {
+    FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Unnamed));
+    out.fields = std::move(fields);
+  }
+  if (c.peek_punct('=')) {
+    FX_TRY_ASSIGN(expr, discriminant(c));
+    out.discriminant = expr;
+  }
+  out.tokens = node_range(begin, c);
+  return out;
+}
+
+Result<std::vector<tree::Variant>> variants_in(const Token* group) {
+  std::vector<tree::Variant> out;
+  Cursor inner = Cursor::inside(group);
+  while (!inner.eof()) {
+    FX_TRY_ASSIGN(v, variant(inner));
+    out.push_back(std::move(v));
+    if (inner.eof()) break;
+    FX_TRY(inner.expect_punct(','));
+  }
+  return out;
+}
+
+// After `struct Name<...>`: `where ... { }`, `where ... ;`, `{ }`, `;`, or
+// `( ) where ... ;`.
+Status struct_body(Cursor& c, DeriveInput& item) {
+  Lookahead la(c);
+  if (la.peek_ident("where", "`where`")) {
+    FX_TRY(parse_where_clause(c, item.generics));
+    Lookahead body(c);
+    if (c.peek_group(Delimiter::Brace)) {
+      FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
+      item.fields = std::move(fields);
+      return {};
+    }
+    body.expect("curly braces");
+    if (body.peek_punct(';', "`;`")) {
+      c.next_token();
+      return {};
+    }
+    return body.error();
+  }
+  if (c.peek_group(Delimiter::Parenthesis)) {
+    FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Unnamed));
+    item.fields = std::move(fields);
+    FX_TRY(parse_where_clause(c, item.generics));
+    FX_TRY(c.expect_punct(';'));
+    return {};
+  }
+  la.expect("parentheses");
+  if (c.peek_group(Delimiter::Brace)) {
+    FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
+    item.fields = std::move(fields);
+    return {};
+  }
+  la.expect("curly braces");
+  if (la.peek_punct(';', "`;`")) {
+    c.next_token();
+    return {};
+  }
+  return la.error();
+}
+
+Status enum_body(Cursor& c, DeriveInput& item) {
+  FX_TRY(parse_where_clause(c, item.generics));
+  FX_TRY_ASSIGN(group, c.expect_group(Delimiter::Brace));
+  FX_TRY_ASSIGN(variants, variants_in(group));
+  item.variants = std::move(variants);
+  return {};
+}
+
+Status union_body(Cursor& c, DeriveInput& item) {
+  FX_TRY(parse_where_clause(c, item.generics));
+  FX_TRY_ASSIGN(group, c.expect_group(Delimiter::Brace));
+  FX_TRY_ASSIGN(fields, fields_in(group, Fields::Style::Named));
+  item.fields = std::move(fields);
+  return {};
+}
+
+}  // namespace parse_item_detail
+
+Result<tree::DeriveInput> parse_derive_input(const TokenStream& input) {
+  using namespace parse_item_detail;
+  Cursor c = Cursor::over(input);
+  const Token* begin = node_start(c);
+  DeriveInput item;
+  FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
+  item.attrs = std::move(attrs);
+  item.vis = visibility(c);
+  Lookahead la(c);
+  if (la.peek_ident("struct", "`struct`")) {
+    item.kind = DeriveInput::Kind::Struct;
+  } else if (la.peek_ident("enum", "`enum`")) {
+    item.kind = DeriveInput::Kind::Enum;
+  } else if (la.peek_ident("union", "`union`")) {
+    item.kind = DeriveInput::Kind::Union;
+  } else {
+    return la.error();
+  }
+  item.keyword = c.next_token();
+  FX_TRY_ASSIGN(ident, c.expect_ident());
+  item.ident = ident;
+  FX_TRY_ASSIGN(generics, parse_generics(c));
+  item.generics = std::move(generics);
+  switch (item.kind) {
+    case DeriveInput::Kind::Struct: FX_TRY(struct_body(c, item)); break;
+    case DeriveInput::Kind::Enum: FX_TRY(enum_body(c, item)); break;
+    case DeriveInput::Kind::Union: FX_TRY(union_body(c, item)); break;
+  }
+  FX_TRY(c.expect_end());
+  item.tokens = node_range(begin, c);
+  return item;
+}
+
+}  // namespace fx

@@ -1,0 +1,67 @@
+// Literals the derive reads for their value: string literals, and the
+// integer after `.` that names a tuple field.
+#include <limits>
+
+#include "syntax/parse.h"
+#include "tokens/literal.h"
+
+namespace fx {
+
+Result<LitStr> parse_lit_str(Cursor& c) {
+  const Token* t = c.peek_token();
+  if (t != nullptr && t->is_literal()) {
+    std::optional<std::string> value = string_literal_value(*t);
+    if (value) {
+      c.next_token();
+      return LitStr{t, std::move(*value)};
+    }
+  }
+  return expected_error(c, "string literal");
+}
+
+namespace parse_literal_detail {
+
+// The value of a digit in `radix`, or -1.
+int digit_value(char ch, uint32_t radix) {
+  int v = -1;
+  if (ch >= '0' && ch <= '9') v = ch - '0';
+  else if (ch >= 'a' && ch <= 'f') v = ch - 'a' + 10;
+  else if (ch >= 'A' && ch <= 'F') v = ch - 'A' + 10;
+  return v >= 0 && static_cast<uint32_t>(v) < radix ? v : -1;
+}
+
+}  // namespace parse_literal_detail
+
+Result<uint32_t> parse_index_literal(const Token& literal) {
+  std::optional<IntegerParts> parts =
+      literal.is_literal() ? integer_literal_parts(literal) : std::optional<IntegerParts>{};
+  if (!parts || !parts->suffix.empty()) return Diagnostic::at(literal.span, "expected unsuffixed integer");
+  std::string_view digits = parts->digits;
+  uint32_t radix = 10;
+  if (digits.size() > 2 && digits[0] == '0') {
+    switch (digits[1]) {
+      case 'x': radix = 16; break;
+      case 'o': radix = 8; break;
+      case 'b': radix = 2; break;
+      default: break;
+    }
+    if (radix != 10) digits.remove_prefix(2);
+  }
+  uint64_t value = 0;
+  bool any = false;
+  for (char ch : digits) {
+    if (ch == '_') continue;
+    int d = parse_literal_detail::digit_value(ch, radix);
+    if (d < 0) return Diagnostic::at(literal.span, "expected unsuffixed integer");
+    any = true;
+    value = value * radix + static_cast<uint64_t>(d);
+    // Stop before the product can wrap: anything past u32 is too large.
+    if (value > std::numeric_limits<uint32_t>::max()) {
+      return Diagnostic::at(literal.span, "number too large to fit in target type");
+    }
+  }
+  if (!any) return Diagnostic::at(literal.span, "expected unsuffixed integer");
+  return static_cast<uint32_t>(value);
+}
+
+}  // namespace fx
