@@ -13,10 +13,10 @@ using namespace parse_internal;
 // The path inside the brackets: `::`-separated identifiers, keywords
 // allowed (`#[crate::x]`, `#[r#type]`).
 Status attribute_path(Cursor& c) {
-  if (c.peek_puncts("::")) skip_tokens(c, sizeof("::") - 1);
+  if (c.peek_puncts("::")) skip_tokens(c, 2);
   FX_TRY(c.expect_ident());
   while (c.peek_puncts("::")) {
-    skip_tokens(c, sizeof("::") - 1);
+    skip_tokens(c, 2);
     FX_TRY(c.expect_ident());
   }
   return {};

@@ -70,7 +70,7 @@ Status paren_args(Cursor& c, int depth) {
     FX_TRY(inner.expect_punct(','));
   }
   if (c.peek_puncts("->")) {
-    skip_tokens(c, sizeof("->") - 1);
+    skip_tokens(c, 2);
     FX_TRY(type(c, false, depth + 1));
   }
   return {};
@@ -97,7 +97,7 @@ Result<tree::PathSegment> segment(Cursor& c, PathStyle style, int depth) {
   tree::PathSegment seg;
   seg.ident = c.next_token();
   if (peek_turbofish(c)) {
-    skip_tokens(c, sizeof("::") - 1);
+    skip_tokens(c, 2);
     FX_TRY_ASSIGN(args, angle_args(c, depth));
     seg.args_kind = tree::PathSegment::Args::Angle;
     seg.args = std::move(args);
@@ -117,7 +117,7 @@ Result<tree::PathSegment> segment(Cursor& c, PathStyle style, int depth) {
 // followed by a segment (left for the caller to reject).
 Status more_segments(Cursor& c, PathStyle style, int depth, std::vector<tree::PathSegment>& out) {
   while (c.peek_puncts("::") && is_segment_ident(c.peek_token(2))) {
-    skip_tokens(c, sizeof("::") - 1);
+    skip_tokens(c, 2);
     FX_TRY_ASSIGN(seg, segment(c, style, depth));
     out.push_back(std::move(seg));
   }
@@ -245,7 +245,7 @@ Result<tree::Path> path(Cursor& c, PathStyle style, int depth) {
   const Token* begin = node_start(c);
   tree::Path out;
   if (c.peek_puncts("::")) {
-    skip_tokens(c, sizeof("::") - 1);
+    skip_tokens(c, 2);
     out.leading_colon = true;
   }
   FX_TRY_ASSIGN(first, parse_path_detail::segment(c, style, depth));

@@ -128,7 +128,7 @@ Result<Type> bare_fn(Cursor& c, int depth) {
     }
     if (peek_variadic(inner)) {
       // C variadics come last, optionally followed by a comma.
-      skip_tokens(inner, sizeof("...") - 1);
+      skip_tokens(inner, 3);
       if (!inner.eof()) FX_TRY(inner.expect_punct(','));
       FX_TRY(inner.expect_end());
       break;
@@ -138,7 +138,7 @@ Result<Type> bare_fn(Cursor& c, int depth) {
     FX_TRY(inner.expect_punct(','));
   }
   if (c.peek_puncts("->")) {
-    skip_tokens(c, sizeof("->") - 1);
+    skip_tokens(c, 2);
     FX_TRY(type(c, false, depth + 1));
   }
   return make(Type::Kind::BareFn);
