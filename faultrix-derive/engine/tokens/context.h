@@ -40,17 +40,22 @@ class Context {
 
   // The installed context; throws std::logic_error when none is.
   static Context& current();
+  // The installed context, or nullptr when none is.
+  static Context* current_or_null();
 
   // Copies text into the arena; the view lives as long as the context.
   std::string_view intern(std::string_view text);
 
-  // New span ids.
+  // New span ids. The spans a recipe names must already exist in this
+  // context (std::logic_error otherwise).
   Span range_span(uint32_t begin, uint32_t end);
   Span resolved_at(Span location, Span context);
   bool can_join() const { return can_join_; }
-  Span joined(Span first, Span last);  // only when can_join()
+  // Only when can_join(); throws std::logic_error otherwise.
+  Span joined(Span first, Span last);
 
   uint32_t host_span_count() const { return host_spans_; }
+  // Throws std::logic_error for an id this context never made.
   const SpanEntry& entry(Span s) const;
   uint32_t span_count() const { return static_cast<uint32_t>(spans_.size()); }
 
@@ -62,7 +67,7 @@ class Context {
   void set_source(std::string_view source) { source_ = source; }
   std::string_view source() const { return source_; }
   // The source text from the start of `first` to the end of `last`; empty
-  // when either has no byte range. Tests use it to check what a diagnostic
+  // when either has no byte range or `last` ends before `first` begins. Tests use it to check what a diagnostic
   // covers.
   std::string_view source_text(Span first, Span last) const;
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "tokens/token.h"
 
 namespace fx {
+
+class Context;
 
 struct Binding {
   std::string_view name;
@@ -30,7 +33,12 @@ struct Binding {
 
 class Template {
  public:
+  // Lexes `source` without spans; needs no installed Context. Throws
+  // std::logic_error when the source does not lex.
   explicit Template(std::string_view source);
+  ~Template();
+  Template(Template&&) noexcept;
+  Template& operator=(Template&&) noexcept;
 
   TokenStream expand(std::initializer_list<Binding> bindings, Span span = Span::call_site()) const;
   // Appends the expansion to `out`.
@@ -38,11 +46,13 @@ class Template {
                    Span span = Span::call_site()) const;
 
  private:
-  // Lexed template; placeholders are Ident entries whose index is recorded
-  // in `holes_` (entry index, name).
+  // Lexed template; each placeholder is a `#` entry followed by an Ident
+  // entry, recorded in `holes_` as (index of the `#`, name) in entry order.
   TokenStream tokens_;
   std::vector<std::pair<uint32_t, std::string_view>> holes_;
-  std::string source_;
+  // The template's own arena: holds the source text the tokens view and any
+  // text the lexer made, independent of the per-call context.
+  std::unique_ptr<Context> store_;
 };
 
 }  // namespace fx

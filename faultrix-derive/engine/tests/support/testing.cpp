@@ -1,0 +1,52 @@
+// The engine test fixture: a fresh Context per test, lexing that keeps its
+// sources alive, and the text a diagnostic covers.
+#include "tests/support/testing.h"
+
+#include "tokens/lexer.h"
+
+namespace fx::testing {
+
+EngineTest::EngineTest()
+    : ctx_(std::make_unique<Context>(/*host_spans=*/0, /*can_join=*/false)),
+      scope_(std::make_unique<ContextScope>(*ctx_)) {}
+
+EngineTest::~EngineTest() {
+  // Uninstall before the context goes away.
+  scope_.reset();
+  ctx_.reset();
+}
+
+const TokenStream& EngineTest::lex(std::string_view source) {
+  // A deque never moves its elements, so the views into the stored source
+  // and the returned stream reference stay valid for the whole test.
+  const std::string& kept = sources_.emplace_back(source);
+  TokenStream& out = streams_.emplace_back();
+  LexError error;
+  if (!fx::lex(kept, out, error, /*record_spans=*/true)) {
+    ADD_FAILURE() << "lex error at byte " << error.offset << ": " << error.message << "\n  in: " << kept;
+  }
+  return out;
+}
+
+TokenStream EngineTest::lex_plain(std::string_view source) {
+  const std::string& kept = sources_.emplace_back(source);
+  TokenStream out;
+  LexError error;
+  if (!fx::lex(kept, out, error, /*record_spans=*/false)) {
+    ADD_FAILURE() << "lex error at byte " << error.offset << ": " << error.message << "\n  in: " << kept;
+  }
+  return out;
+}
+
+std::string EngineTest::covered(const Diagnostic& d) const {
+  if (d.messages.empty()) return std::string();
+  return covered(d.messages.front().start, d.messages.front().end);
+}
+
+std::string EngineTest::covered(Span s) const { return covered(s, s); }
+
+std::string EngineTest::covered(Span first, Span last) const {
+  return std::string(ctx_->source_text(first, last));
+}
+
+}  // namespace fx::testing

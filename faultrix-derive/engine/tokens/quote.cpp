@@ -1,0 +1,117 @@
+// Templates: lexed once, expanded by copying their tokens and splicing the
+// bound streams in at the placeholders.
+#include "tokens/quote.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "tokens/context.h"
+#include "tokens/lexer.h"
+
+namespace fx {
+
+Template::Template(std::string_view source) : store_(std::make_unique<Context>()) {
+  // Lexing goes through a private context so that templates can be built
+  // at any time (function-local statics run during some call, or before
+  // any): the text the tokens view lives in `store_`, not in a per-call
+  // arena that is dropped when the call returns.
+  ContextScope scope(*store_);
+  std::string_view text = store_->intern(source);
+  LexError error;
+  if (!lex(text, tokens_, error, /*record_spans=*/false)) {
+    throw std::logic_error("template does not lex (" + error.message + " at byte " +
+                           std::to_string(error.offset) + "): " + std::string(source));
+  }
+  const std::vector<Token>& toks = tokens_.entries();
+  // A placeholder is `#` followed by an identifier in the same group.
+  std::vector<const Token*> ends{tokens_.end()};
+  for (size_t i = 0; i < toks.size(); ++i) {
+    const Token* p = &toks[i];
+    while (p >= ends.back() && ends.size() > 1) ends.pop_back();
+    if (p->is_group()) {
+      ends.push_back(p->inner_end());
+      continue;
+    }
+    if (p->is_punct('#') && p + 1 < ends.back() && p[1].is_ident()) {
+      holes_.emplace_back(static_cast<uint32_t>(i), p[1].text);
+      ++i;
+    }
+  }
+}
+
+Template::~Template() = default;
+Template::Template(Template&&) noexcept = default;
+Template& Template::operator=(Template&&) noexcept = default;
+
+TokenStream Template::expand(std::initializer_list<Binding> bindings, Span span) const {
+  TokenStream out;
+  expand_into(out, bindings, span);
+  return out;
+}
+
+void Template::expand_into(TokenStream& out, std::initializer_list<Binding> bindings, Span span) const {
+  // Binding lists are short (a handful of names), so linear lookups beat
+  // building a map.
+  std::vector<bool> used(bindings.size(), false);
+  for (auto a = bindings.begin(); a != bindings.end(); ++a) {
+    for (auto b = a + 1; b != bindings.end(); ++b) {
+      if (a->name == b->name) throw std::logic_error("template binding #" + std::string(a->name) + " given twice");
+    }
+  }
+  std::vector<const TokenStream*> values;
+  values.reserve(holes_.size());
+  for (const auto& hole : holes_) {
+    const TokenStream* value = nullptr;
+    size_t k = 0;
+    for (const Binding& b : bindings) {
+      if (b.name == hole.second) {
+        value = b.value;
+        used[k] = true;
+        break;
+      }
+      ++k;
+    }
+    if (!value) throw std::logic_error("template placeholder #" + std::string(hole.second) + " has no binding");
+    values.push_back(value);
+  }
+  size_t k = 0;
+  for (const Binding& b : bindings) {
+    if (!used[k++]) throw std::logic_error("template binding #" + std::string(b.name) + " is not used");
+  }
+
+  // Copy the template, re-spanning its own tokens and re-opening its groups
+  // in `out` so that their lengths account for the spliced streams.
+  const std::vector<Token>& toks = tokens_.entries();
+  struct Frame {
+    size_t end;
+    size_t handle;
+  };
+  std::vector<Frame> open;
+  size_t next_hole = 0;
+  for (size_t i = 0; i <= toks.size(); ++i) {
+    while (!open.empty() && open.back().end == i) {
+      out.close_group(open.back().handle);
+      open.pop_back();
+    }
+    if (i == toks.size()) break;
+    if (next_hole < holes_.size() && holes_[next_hole].first == i) {
+      out.append(*values[next_hole]);
+      ++next_hole;
+      // Skip the identifier too; a group that ends right after it is
+      // closed at the top of the next round.
+      ++i;
+      continue;
+    }
+    const Token& t = toks[i];
+    if (t.is_group()) {
+      size_t handle = out.open_group(t.delimiter(), span);
+      open.push_back(Frame{i + 1 + t.len, handle});
+      continue;
+    }
+    Token copy = t;
+    copy.span = span;
+    out.push_entry(copy);
+  }
+}
+
+}  // namespace fx

@@ -1,0 +1,240 @@
+// Token stream building, copying and the stable text form.
+#include "tokens/token.h"
+
+#include <stdexcept>
+
+#include "tokens/context.h"
+
+namespace fx::token_detail {
+
+// One static byte per ASCII character, so a punct's text never needs the
+// arena and never dangles.
+constexpr char kAscii[128] = {
+    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,
+    19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
+    38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
+    57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,
+    76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,
+    95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
+    114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127};
+
+std::string_view punct_text(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 128) throw std::logic_error("punctuation must be an ASCII character");
+  return std::string_view(&kAscii[u], 1);
+}
+
+// Built text is copied into the installed context so that callers may pass
+// temporaries; without a context the caller keeps the text alive.
+std::string_view keep(std::string_view text) {
+  if (Context* ctx = Context::current_or_null()) return ctx->intern(text);
+  return text;
+}
+
+void check_tree(const Token* tree, const Token* end) {
+  if (tree->is_group() && tree->inner_end() > end) {
+    throw std::logic_error("token group length runs past the end of its stream");
+  }
+}
+
+const char* open_text(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return "(";
+    case Delimiter::Brace: return "{";
+    case Delimiter::Bracket: return "[";
+    case Delimiter::None: return "";
+  }
+  return "";
+}
+
+const char* empty_text(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return "()";
+    case Delimiter::Brace: return "{}";
+    case Delimiter::Bracket: return "[]";
+    case Delimiter::None: return "";
+  }
+  return "";
+}
+
+char close_char(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return ')';
+    case Delimiter::Brace: return '}';
+    case Delimiter::Bracket: return ']';
+    case Delimiter::None: return 0;
+  }
+  return 0;
+}
+
+// Writes the text form of [begin, end). Iterative, so deep nesting costs heap
+// rather than stack.
+class TextWriter {
+ public:
+  std::string run(const Token* begin, const Token* end) {
+    struct Frame {
+      const Token* end;
+      char close;
+    };
+    std::vector<Frame> stack;
+    const Token* p = begin;
+    for (;;) {
+      const Token* level_end = stack.empty() ? end : stack.back().end;
+      if (p >= level_end) {
+        if (stack.empty()) break;
+        char close = stack.back().close;
+        stack.pop_back();
+        if (close) piece(std::string_view(&close, 1));
+        continue;
+      }
+      check_tree(p, level_end);
+      const Token* next = p->next();
+      switch (p->kind) {
+        case TokenKind::Ident:
+        case TokenKind::Literal:
+          piece(p->text);
+          break;
+        case TokenKind::Punct: {
+          piece(p->text);
+          bool next_is_sibling = next < level_end;
+          // A joint punct glues to the punct after it ("::", "=>"); a quote
+          // glues to the identifier of its lifetime. Only siblings count, so
+          // the spacing of a group's last token never shows.
+          if (next_is_sibling) {
+            glue_ = (p->joint() && next->is_punct()) || (p->is_punct('\'') && next->is_ident());
+          }
+          break;
+        }
+        case TokenKind::Group: {
+          Delimiter d = p->delimiter();
+          if (d == Delimiter::None) {
+            stack.push_back(Frame{p->inner_end(), 0});
+            p = p->inner_begin();
+            continue;
+          }
+          if (p->len == 0) {
+            piece(empty_text(d));
+            break;
+          }
+          piece(open_text(d));
+          stack.push_back(Frame{p->inner_end(), close_char(d)});
+          p = p->inner_begin();
+          continue;
+        }
+      }
+      p = next;
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void piece(std::string_view s) {
+    if (!out_.empty() && !glue_) out_ += ' ';
+    glue_ = false;
+    out_ += s;
+  }
+
+  std::string out_;
+  bool glue_ = false;
+};
+
+}  // namespace fx::token_detail
+
+namespace fx {
+
+using namespace token_detail;
+
+size_t TokenRange::tree_count() const {
+  size_t n = 0;
+  for (const Token* p = begin; p < end; p = p->next()) ++n;
+  return n;
+}
+
+Span TokenRange::first_span() const { return empty() ? Span::call_site() : begin->span; }
+
+Span TokenRange::last_span() const {
+  if (empty()) return Span::call_site();
+  const Token* last = begin;
+  for (const Token* p = begin; p < end; p = p->next()) last = p;
+  return last->span;
+}
+
+std::string TokenRange::text() const { return TextWriter().run(begin, end); }
+
+void TokenStream::ident(std::string_view text, Span span) {
+  Token t;
+  t.text = keep(text);
+  t.span = span;
+  t.kind = TokenKind::Ident;
+  toks_.push_back(t);
+}
+
+void TokenStream::punct(char c, Spacing spacing, Span span) {
+  Token t;
+  t.text = punct_text(c);
+  t.span = span;
+  t.kind = TokenKind::Punct;
+  t.flag = static_cast<uint8_t>(spacing);
+  toks_.push_back(t);
+}
+
+void TokenStream::puncts(std::string_view chars, Span span) {
+  for (size_t i = 0; i < chars.size(); ++i) {
+    punct(chars[i], i + 1 < chars.size() ? Spacing::Joint : Spacing::Alone, span);
+  }
+}
+
+void TokenStream::literal(std::string_view text, Span span) {
+  Token t;
+  t.text = keep(text);
+  t.span = span;
+  t.kind = TokenKind::Literal;
+  toks_.push_back(t);
+}
+
+void TokenStream::group(Delimiter delim, const TokenStream& inner, Span span) {
+  size_t handle = open_group(delim, span);
+  append(inner);
+  close_group(handle);
+}
+
+size_t TokenStream::open_group(Delimiter delim, Span span) {
+  Token t;
+  t.span = span;
+  t.span_open = span;
+  t.span_close = span;
+  t.kind = TokenKind::Group;
+  t.flag = static_cast<uint8_t>(delim);
+  toks_.push_back(t);
+  return toks_.size() - 1;
+}
+
+void TokenStream::close_group(size_t handle) {
+  if (handle >= toks_.size() || !toks_[handle].is_group()) {
+    throw std::logic_error("close_group: handle does not name an open group");
+  }
+  toks_[handle].len = static_cast<uint32_t>(toks_.size() - handle - 1);
+}
+
+void TokenStream::append(const TokenStream& other) {
+  // Self-append would read from the vector while it grows.
+  if (&other == this) {
+    std::vector<Token> copy = toks_;
+    toks_.insert(toks_.end(), copy.begin(), copy.end());
+    return;
+  }
+  toks_.insert(toks_.end(), other.toks_.begin(), other.toks_.end());
+}
+
+void TokenStream::append(TokenRange range) {
+  if (range.empty()) return;
+  // The range may point into this stream's own storage.
+  std::vector<Token> copy(range.begin, range.end);
+  toks_.insert(toks_.end(), copy.begin(), copy.end());
+}
+
+void TokenStream::append_tree(const Token* tree) { append(TokenRange{tree, tree->next()}); }
+
+std::string TokenStream::text() const { return TextWriter().run(begin(), end()); }
+
+}  // namespace fx
