@@ -64,7 +64,7 @@ TEST_F(LexerTest, TokenShapes) {
       {"::a", "p::+ p:: i:a"},
       {"=>", "p:=+ p:>"},
       {"a<<=b", "i:a p:<+ p:<+ p:= i:b"},
-      {"Vec<u8>)", "i:Vec p:< i:u8 p:>"},
+      {"(Vec<u8>)", "(i:Vec p:< i:u8 p:>)"},
       {"r#type r#match", "i:r#type i:r#match"},
       {"café Δx 名前", "i:café i:Δx i:名前"},
       {"_ _a a_1", "i:_ i:_a i:a_1"},
@@ -112,7 +112,7 @@ TEST_F(LexerTest, NumberLiterals) {
 
 TEST_F(LexerTest, StringAndCharLiterals) {
   const ShapeCase cases[] = {
-      {R"("a\n\"b\"\\ \x41 \u{1F600} \0 \')", R"(l:"a\n\"b\"\\ \x41 \u{1F600} \0 \')"},
+      {R"("a\n\"b\"\\ \x41 \u{1F600} \0 \'")", R"(l:"a\n\"b\"\\ \x41 \u{1F600} \0 \'")"},
       {"\"multi\nline \\\n  continued\"", "l:\"multi\nline \\\n  continued\""},
       {R"(r"raw \n" r#"a "quoted" b"# r##"x"#y"##)", R"(l:r"raw \n" l:r#"a "quoted" b"# l:r##"x"#y"##)"},
       {R"(b"bytes\xff" br"raw" br#"x"#)", R"(l:b"bytes\xff" l:br"raw" l:br#"x"#)"},
@@ -195,13 +195,13 @@ TEST_F(LexerTest, Errors) {
   } cases[] = {
       {"a )", "unexpected closing delimiter: `)`", 2},
       {"(]", "mismatched closing delimiter: `]`", 1},
-      {"x «a)", "mismatched closing delimiter: `)`", 4},
+      {"x «a)", "mismatched closing delimiter: `)`", 5},
       {"a »", "unexpected closing delimiter: `»`", 2},
       {"{ (a)", "this file contains an unclosed delimiter", 0},
       {"\"abc", "unterminated double quote string", 0},
       {"x b\"abc", "unterminated double quote byte string", 2},
       {"r#\"abc\"", "unterminated raw string", 0},
-      {"r#x#\"a\"#", "prefix `r#x` is unknown", 0},
+      {"r# x", "found invalid character; only `#` is allowed in raw string delimitation", 2},
       {"'ab'", "character literal may only contain one codepoint", 0},
       {"'", "unterminated character literal", 0},
       {"''", "empty character literal", 0},

@@ -36,7 +36,8 @@ TEST_F(TokenTest, TextFormOfLexedSource) {
       {"-1i8", "- 1i8"},
       {"r#type", "r#type"},
       {"x.0.1", "x . 0.1"},
-      {"<T as Trait>::X", "< T as Trait > :: X"},
+      {"<T as Trait>::X", "< T as Trait >:: X"},
+      {"<T as Trait> ::X", "< T as Trait > :: X"},
       {"Option<Vec<T>>", "Option < Vec < T >>"},
       {"«Vec<u8>»", "Vec < u8 >"},
       {"a «b c» d", "a b c d"},
@@ -95,10 +96,10 @@ TEST_F(TokenTest, BuildersMatchLexedText) {
   args.ident("x");
   ts.group(Delimiter::Parenthesis, args);
   EXPECT_TOKENS(ts, "::core::fmt(\"{}\", x)");
-  ASSERT_EQ(ts.entry_count(), 9u);
+  ASSERT_EQ(ts.entry_count(), 10u);
   EXPECT_TRUE(ts.entries()[0].joint());
   EXPECT_FALSE(ts.entries()[1].joint());
-  EXPECT_EQ(ts.entries()[5].len, 3u);
+  EXPECT_EQ(ts.entries()[6].len, 3u);
 }
 
 TEST_F(TokenTest, BuiltTextOutlivesTemporaries) {
