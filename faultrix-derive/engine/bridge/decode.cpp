@@ -1,0 +1,196 @@
+// Input buffer to token stream.
+//
+// The buffer comes from our own Rust half, but it is still read as
+// untrusted bytes: every offset, length, kind and span id is checked before
+// it is used, so a mismatch between the two halves shows up as a clear
+// message instead of a read out of bounds inside the compiler.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/wire.h"
+
+namespace fx::decode_detail {
+
+uint32_t read_u32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(const uint8_t* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    uint8_t c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t extra;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (n - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (s[i + k] & 0x3F);
+    }
+    static constexpr uint32_t kMinForLength[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMinForLength[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+bool is_continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
+
+// The characters rustc accepts in a punctuation token.
+bool is_punct_char(char c) {
+  static constexpr std::string_view kPunct = "=<>!~+-*/%^&|@.,;:#$?'";
+  return kPunct.find(c) != std::string_view::npos;
+}
+
+std::string at_record(uint32_t index, const char* what) {
+  return "record " + std::to_string(index) + ": " + what;
+}
+
+}  // namespace fx::decode_detail
+
+namespace fx::wire {
+
+bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, std::string& error) {
+  using namespace decode_detail;
+  if (data == nullptr) {
+    error = "no input buffer";
+    return false;
+  }
+  if (len < kInputHeaderWords * 4) {
+    error = "input buffer shorter than its header";
+    return false;
+  }
+  if (read_u32(data) != kMagic) {
+    error = "input buffer has a wrong magic number";
+    return false;
+  }
+  uint32_t flags = read_u32(data + 4);
+  uint32_t span_count = read_u32(data + 8);
+  uint32_t record_count = read_u32(data + 12);
+  uint32_t text_len = read_u32(data + 16);
+  if ((flags & ~kKnownFlags) != 0) {
+    error = "input buffer has unknown flags";
+    return false;
+  }
+  uint64_t expected = kInputHeaderWords * 4 + uint64_t{record_count} * kRecordWords * 4 + text_len;
+  if (expected != len) {
+    error = "input buffer is " + std::to_string(len) + " bytes but its header describes " +
+            std::to_string(expected);
+    return false;
+  }
+  const uint8_t* records = data + kInputHeaderWords * 4;
+  const uint8_t* text = records + size_t{record_count} * kRecordWords * 4;
+  if (!valid_utf8(text, text_len)) {
+    error = "input text is not valid UTF-8";
+    return false;
+  }
+
+  out.flags = flags;
+  out.span_count = span_count;
+  out.max_depth = 0;
+  std::vector<Token>& entries = out.stream.mutable_entries();
+  entries.clear();
+  entries.reserve(record_count);
+  // Indices of the group entries still open.
+  std::vector<size_t> open;
+  for (uint32_t i = 0; i < record_count; ++i) {
+    const uint8_t* r = records + size_t{i} * kRecordWords * 4;
+    uint32_t kind = read_u32(r);
+    uint32_t flag = read_u32(r + 4);
+    uint32_t span = read_u32(r + 8);
+    uint32_t a = read_u32(r + 12);
+    uint32_t b = read_u32(r + 16);
+    if (span > span_count) {
+      error = at_record(i, "span id out of range");
+      return false;
+    }
+    Token t;
+    t.span = Span{span};
+    switch (static_cast<RecordKind>(kind)) {
+      case RecordKind::Ident:
+      case RecordKind::Punct:
+      case RecordKind::Literal: {
+        bool punct = static_cast<RecordKind>(kind) == RecordKind::Punct;
+        if (flag > (punct ? 1u : 0u)) {
+          error = at_record(i, "invalid flag");
+          return false;
+        }
+        if (b == 0 || uint64_t{a} + b > text_len) {
+          error = at_record(i, "token text out of range");
+          return false;
+        }
+        // Token text must be whole characters of the (valid) text area.
+        if (is_continuation(text[a]) || (a + b < text_len && is_continuation(text[a + b]))) {
+          error = at_record(i, "token text splits a character");
+          return false;
+        }
+        t.text = std::string_view(reinterpret_cast<const char*>(text) + a, b);
+        if (punct && (b != 1 || !is_punct_char(t.text[0]))) {
+          error = at_record(i, "invalid punctuation");
+          return false;
+        }
+        t.kind = punct ? TokenKind::Punct : kind == 0 ? TokenKind::Ident : TokenKind::Literal;
+        t.flag = static_cast<uint8_t>(flag);
+        entries.push_back(t);
+        break;
+      }
+      case RecordKind::GroupOpen:
+        if (flag > 3) {
+          error = at_record(i, "invalid delimiter");
+          return false;
+        }
+        if (a > span_count || b > span_count) {
+          error = at_record(i, "delimiter span id out of range");
+          return false;
+        }
+        t.kind = TokenKind::Group;
+        t.flag = static_cast<uint8_t>(flag);
+        t.span_open = Span{a};
+        t.span_close = Span{b};
+        open.push_back(entries.size());
+        entries.push_back(t);
+        if (open.size() > out.max_depth) out.max_depth = static_cast<uint32_t>(open.size());
+        break;
+      case RecordKind::GroupClose:
+        if (flag != 0 || span != 0 || a != 0 || b != 0) {
+          error = at_record(i, "group close with non-zero fields");
+          return false;
+        }
+        if (open.empty()) {
+          error = at_record(i, "group close without an open group");
+          return false;
+        }
+        entries[open.back()].len = static_cast<uint32_t>(entries.size() - open.back() - 1);
+        open.pop_back();
+        break;
+      default:
+        error = at_record(i, "unknown record kind");
+        return false;
+    }
+  }
+  if (!open.empty()) {
+    error = "input ends inside a group";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fx::wire

@@ -1,0 +1,177 @@
+// Token stream to output buffer.
+//
+// Spans the engine made during the call (resolved_at, join) exist only in
+// its Context; the Rust side learns them as recipes. Only spans the output
+// actually uses become recipes, numbered in order of first use, and a
+// recipe's inputs always come before it, so the Rust side evaluates them in
+// one forward pass.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bridge/wire.h"
+#include "tokens/context.h"
+
+namespace fx::encode_detail {
+
+constexpr uint32_t kUnmapped = 0xFFFFFFFFu;
+
+class Writer {
+ public:
+  explicit Writer(const Context& ctx)
+      : ctx_(ctx),
+        host_(ctx.host_span_count()),
+        remap_(ctx.span_count() > host_ + 1 ? ctx.span_count() - host_ - 1 : 0, kUnmapped) {}
+
+  void token(const Token& t) {
+    switch (t.kind) {
+      case TokenKind::Ident:
+        record(wire::RecordKind::Ident, 0, t.span, t.text);
+        break;
+      case TokenKind::Punct:
+        record(wire::RecordKind::Punct, t.flag, t.span, t.text);
+        break;
+      case TokenKind::Literal:
+        record(wire::RecordKind::Literal, 0, t.span, t.text);
+        break;
+      case TokenKind::Group:
+        push_record(static_cast<uint32_t>(wire::RecordKind::GroupOpen), t.flag, map(t.span.id), 0, 0);
+        break;
+    }
+  }
+
+  void close_group() { push_record(static_cast<uint32_t>(wire::RecordKind::GroupClose), 0, 0, 0, 0); }
+
+  std::vector<uint8_t> finish() const {
+    if (text_.size() > 0xFFFFFFFFu) throw std::logic_error("output text too large for the wire format");
+    std::vector<uint8_t> out;
+    size_t words = wire::kOutputHeaderWords + recipes_.size() + records_.size();
+    out.reserve(words * 4 + text_.size());
+    auto put = [&out](uint32_t w) {
+      out.push_back(static_cast<uint8_t>(w));
+      out.push_back(static_cast<uint8_t>(w >> 8));
+      out.push_back(static_cast<uint8_t>(w >> 16));
+      out.push_back(static_cast<uint8_t>(w >> 24));
+    };
+    put(wire::kMagic);
+    put(static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords));
+    put(static_cast<uint32_t>(records_.size() / wire::kRecordWords));
+    put(static_cast<uint32_t>(text_.size()));
+    for (uint32_t w : recipes_) put(w);
+    for (uint32_t w : records_) put(w);
+    out.insert(out.end(), text_.begin(), text_.end());
+    return out;
+  }
+
+ private:
+  void record(wire::RecordKind kind, uint32_t flag, Span span, std::string_view text) {
+    if (text.empty()) throw std::logic_error("output token without text");
+    uint32_t offset = static_cast<uint32_t>(text_.size());
+    text_.append(text);
+    push_record(static_cast<uint32_t>(kind), flag, map(span.id), offset, static_cast<uint32_t>(text.size()));
+  }
+
+  void push_record(uint32_t kind, uint32_t flag, uint32_t span, uint32_t a, uint32_t b) {
+    records_.insert(records_.end(), {kind, flag, span, a, b});
+  }
+
+  bool mapped(uint32_t id) const { return id <= host_ || remap_[id - host_ - 1] != kUnmapped; }
+  uint32_t lookup(uint32_t id) const { return id <= host_ ? id : remap_[id - host_ - 1]; }
+
+  // The output id of engine span `id`, emitting the recipes it needs.
+  // Recipe chains can be long (a span resolved at a span resolved at ...),
+  // so they are followed with an explicit stack.
+  uint32_t map(uint32_t id) {
+    check(id);
+    if (mapped(id)) return lookup(id);
+    std::vector<uint32_t> stack{id};
+    while (!stack.empty()) {
+      uint32_t top = stack.back();
+      if (mapped(top)) {
+        stack.pop_back();
+        continue;
+      }
+      const Context::SpanEntry& e = ctx_.entry(Span{top});
+      switch (e.kind) {
+        case Context::SpanEntry::Kind::Resolved:
+        case Context::SpanEntry::Kind::Joined: {
+          // A recipe refers to spans made before it; anything else would
+          // make this walk loop.
+          if (e.a >= top || e.b >= top) throw std::logic_error("span recipe refers to a later span");
+          bool ready = true;
+          for (uint32_t input : {e.b, e.a}) {
+            if (!mapped(input)) {
+              stack.push_back(input);
+              ready = false;
+            }
+          }
+          if (!ready) continue;
+          wire::RecipeKind kind = e.kind == Context::SpanEntry::Kind::Resolved ? wire::RecipeKind::ResolvedAt
+                                                                                : wire::RecipeKind::Join;
+          recipes_.insert(recipes_.end(), {static_cast<uint32_t>(kind), lookup(e.a), lookup(e.b)});
+          remap_[top - host_ - 1] = host_ + static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords);
+          break;
+        }
+        case Context::SpanEntry::Kind::CallSite:
+        case Context::SpanEntry::Kind::Range:
+          // Byte ranges of lexed text (templates, tests) mean nothing to
+          // rustc; such tokens are the engine's own and sit at the call site.
+          remap_[top - host_ - 1] = 0;
+          break;
+        case Context::SpanEntry::Kind::Host:
+          throw std::logic_error("host span id beyond the host span count");
+      }
+      stack.pop_back();
+    }
+    return lookup(id);
+  }
+
+  void check(uint32_t id) const {
+    if (id > host_ && id >= ctx_.span_count()) throw std::logic_error("output token has an unknown span id");
+  }
+
+  const Context& ctx_;
+  uint32_t host_;
+  // Engine span id - host_ - 1 -> output id, or kUnmapped.
+  std::vector<uint32_t> remap_;
+  std::vector<uint32_t> recipes_;
+  std::vector<uint32_t> records_;
+  std::string text_;
+};
+
+}  // namespace fx::encode_detail
+
+namespace fx::wire {
+
+std::vector<uint8_t> encode_output(const TokenStream& stream, const Context& ctx) {
+  encode_detail::Writer writer(ctx);
+  const std::vector<Token>& entries = stream.entries();
+  // End index (one past the last content entry) of each open group.
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    while (!ends.empty() && ends.back() == i) {
+      writer.close_group();
+      ends.pop_back();
+    }
+    const Token& t = entries[i];
+    writer.token(t);
+    if (t.kind == TokenKind::Group) {
+      size_t end = i + 1 + t.len;
+      if (end > entries.size() || (!ends.empty() && end > ends.back())) {
+        throw std::logic_error("output group extends past its enclosing group");
+      }
+      if (end == i + 1) {
+        writer.close_group();
+      } else {
+        ends.push_back(end);
+      }
+    }
+  }
+  while (!ends.empty()) {
+    writer.close_group();
+    ends.pop_back();
+  }
+  return writer.finish();
+}
+
+}  // namespace fx::wire

@@ -1,0 +1,95 @@
+// The engine's only door: the C ABI function the proc-macro calls.
+//
+// It runs inside rustc, so nothing may escape it: every C++ exception is
+// caught and returned as a status with a message, which the Rust side turns
+// into a panic (rustc then reports a failed derive instead of aborting).
+// Input nested deeper than the parser's limit is refused with an ordinary
+// compile error before any recursive code sees it.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "bridge/wire.h"
+#include "derive/lib.h"
+#include "syntax/diagnostic.h"
+#include "syntax/parse.h"
+#include "tokens/context.h"
+
+namespace fx::entry_detail {
+
+enum Status : int32_t {
+  kOk = 0,
+  kMalformedInput = 1,
+  kInternalError = 2,
+  // Not even the message could be allocated; `out` stays null.
+  kOutOfMemory = 3,
+};
+
+// Copies bytes into a malloc'd buffer that faultrix_engine_free releases.
+bool hand_out(const void* bytes, size_t len, uint8_t** out, size_t* out_len) noexcept {
+  void* p = std::malloc(len == 0 ? 1 : len);
+  if (p == nullptr) return false;
+  if (len != 0) std::memcpy(p, bytes, len);
+  *out = static_cast<uint8_t*>(p);
+  *out_len = len;
+  return true;
+}
+
+// Hands out "<prefix><detail>" as the failure message. Allocates nothing
+// but the buffer itself, so it is safe to call while handling bad_alloc.
+int32_t fail(int32_t status, const char* prefix, const char* detail, uint8_t** out, size_t* out_len) noexcept {
+  size_t a = std::strlen(prefix);
+  size_t b = std::strlen(detail);
+  void* p = std::malloc(a + b + 1);
+  if (p == nullptr) return kOutOfMemory;
+  std::memcpy(p, prefix, a);
+  std::memcpy(static_cast<char*>(p) + a, detail, b);
+  *out = static_cast<uint8_t*>(p);
+  *out_len = a + b;
+  return status;
+}
+
+int32_t expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len) {
+  wire::DecodedInput decoded;
+  std::string error;
+  if (!wire::decode_input(input, len, decoded, error)) {
+    return fail(kMalformedInput, "faultrix engine: malformed input buffer: ", error.c_str(), out, out_len);
+  }
+  Context ctx(decoded.span_count, (decoded.flags & wire::kFlagCanJoin) != 0);
+  ctx.set_can_provide((decoded.flags & wire::kFlagCanProvide) != 0);
+  ContextScope scope(ctx);
+  // The engine walks groups recursively in places; bounding the depth here
+  // keeps every walk within the compiler thread's stack.
+  TokenStream result = decoded.max_depth > static_cast<uint32_t>(kMaxDepth)
+                           ? to_compile_error(Diagnostic::at(Span::call_site(), kTooDeepMessage))
+                           : derive_error(decoded.stream);
+  std::vector<uint8_t> bytes = wire::encode_output(result, ctx);
+  if (!hand_out(bytes.data(), bytes.size(), out, out_len)) {
+    return fail(kInternalError, "faultrix engine: internal error: ", "out of memory", out, out_len);
+  }
+  return kOk;
+}
+
+}  // namespace fx::entry_detail
+
+extern "C" int32_t faultrix_engine_expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len) noexcept {
+  using namespace fx::entry_detail;
+  if (out == nullptr || out_len == nullptr) return kInternalError;
+  *out = nullptr;
+  *out_len = 0;
+  try {
+    return expand(input, len, out, out_len);
+  } catch (const std::exception& e) {
+    return fail(kInternalError, "faultrix engine: internal error: ", e.what(), out, out_len);
+  } catch (...) {
+    return fail(kInternalError, "faultrix engine: internal error: ", "unknown exception", out, out_len);
+  }
+}
+
+extern "C" void faultrix_engine_free(uint8_t* out, size_t out_len) noexcept {
+  (void)out_len;
+  std::free(out);
+}

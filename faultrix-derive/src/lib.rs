@@ -1,0 +1,322 @@
+//! The `#[derive(Error)]` macro of the `faultrix` crate.
+//!
+//! Use it through `faultrix` (`use faultrix::Error;`), whose documentation
+//! describes the attributes; this crate only carries the derive. All of the
+//! derive's work happens in a C++ engine linked into this crate; this file
+//! is the bridge to it: it flattens the input tokens into a buffer, makes one
+//! call into the engine, and rebuilds the tokens the engine wrote.
+//!
+//! Buffer layout (all numbers little-endian u32):
+//! - input header: magic, flags, span count, record count, text length;
+//! - output header: magic, recipe count, record count, text length, then
+//!   three words per recipe (kind, a, b);
+//! - then five words per record (kind, flag, span, a, b) and the text bytes.
+//!
+//! Span id 0 is the call site and ids 1..=n index the spans collected from
+//! the input; recipe i of the output defines id n + 1 + i from earlier ids.
+
+extern crate proc_macro;
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+const MAGIC: u32 = 0x4658_5731;
+// Bit 0 (the host can join spans) stays clear: joining is unstable.
+/// The compiler accepts the generic member access feature, so generated
+/// `provide` methods compile.
+const FLAG_CAN_PROVIDE: u32 = 1 << 1;
+
+const KIND_IDENT: u32 = 0;
+const KIND_PUNCT: u32 = 1;
+const KIND_LITERAL: u32 = 2;
+const KIND_GROUP_OPEN: u32 = 3;
+const KIND_GROUP_CLOSE: u32 = 4;
+
+const RECIPE_RESOLVED_AT: u32 = 0;
+const RECIPE_JOIN: u32 = 1;
+
+extern "C" {
+    fn faultrix_engine_expand(input: *const u8, len: usize, out: *mut *mut u8, out_len: *mut usize) -> i32;
+    fn faultrix_engine_free(out: *mut u8, out_len: usize);
+}
+
+#[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
+pub fn derive_error(input: TokenStream) -> TokenStream {
+    let mut encoder = Encoder::default();
+    encoder.walk(input);
+    // Span joining needs an unstable API, so bit 0 is never set and
+    // the engine takes its fallback.
+    let flags = if cfg!(faultrix_can_provide) { FLAG_CAN_PROVIDE } else { 0 };
+    let buffer = encoder.finish(flags);
+    let output = call_engine(&buffer);
+    decode(&output, encoder.spans)
+}
+
+/// Flattens a token stream into records, text and a span table.
+#[derive(Default)]
+struct Encoder {
+    words: Vec<u32>,
+    text: String,
+    /// Index i holds span id i + 1.
+    spans: Vec<Span>,
+    records: u32,
+}
+
+impl Encoder {
+    fn span(&mut self, span: Span) -> u32 {
+        self.spans.push(span);
+        u32::try_from(self.spans.len()).expect("faultrix: too many tokens in the input")
+    }
+
+    fn text(&mut self, text: &str) -> (u32, u32) {
+        let offset = self.text.len();
+        self.text.push_str(text);
+        let offset = u32::try_from(offset).expect("faultrix: input text too large");
+        (offset, text.len() as u32)
+    }
+
+    fn record(&mut self, kind: u32, flag: u32, span: u32, a: u32, b: u32) {
+        self.words.extend_from_slice(&[kind, flag, span, a, b]);
+        self.records += 1;
+    }
+
+    /// Walks the stream with an explicit stack, so deeply nested input
+    /// costs heap, not the compiler thread's stack.
+    fn walk(&mut self, input: TokenStream) {
+        let mut stack = vec![input.into_iter()];
+        while let Some(iter) = stack.last_mut() {
+            let Some(tree) = iter.next() else {
+                stack.pop();
+                if !stack.is_empty() {
+                    self.record(KIND_GROUP_CLOSE, 0, 0, 0, 0);
+                }
+                continue;
+            };
+            match tree {
+                TokenTree::Ident(ident) => {
+                    let (offset, len) = self.text(&ident.to_string());
+                    let span = self.span(ident.span());
+                    self.record(KIND_IDENT, 0, span, offset, len);
+                }
+                TokenTree::Punct(punct) => {
+                    let mut buf = [0u8; 4];
+                    let (offset, len) = self.text(punct.as_char().encode_utf8(&mut buf));
+                    let joint = u32::from(punct.spacing() == Spacing::Joint);
+                    let span = self.span(punct.span());
+                    self.record(KIND_PUNCT, joint, span, offset, len);
+                }
+                TokenTree::Literal(literal) => {
+                    let (offset, len) = self.text(&literal.to_string());
+                    let span = self.span(literal.span());
+                    self.record(KIND_LITERAL, 0, span, offset, len);
+                }
+                TokenTree::Group(group) => {
+                    let delimiter = match group.delimiter() {
+                        Delimiter::Parenthesis => 0,
+                        Delimiter::Brace => 1,
+                        Delimiter::Bracket => 2,
+                        Delimiter::None => 3,
+                    };
+                    let span = self.span(group.span());
+                    let open = self.span(group.span_open());
+                    let close = self.span(group.span_close());
+                    self.record(KIND_GROUP_OPEN, delimiter, span, open, close);
+                    stack.push(group.stream().into_iter());
+                }
+            }
+        }
+    }
+
+    fn finish(&self, flags: u32) -> Vec<u8> {
+        let text_len = u32::try_from(self.text.len()).expect("faultrix: input text too large");
+        let header = [MAGIC, flags, self.spans.len() as u32, self.records, text_len];
+        let mut out = Vec::with_capacity(4 * (header.len() + self.words.len()) + self.text.len());
+        for word in header.iter().chain(&self.words) {
+            out.extend_from_slice(&word.to_le_bytes());
+        }
+        out.extend_from_slice(self.text.as_bytes());
+        out
+    }
+}
+
+/// Frees the engine's buffer however the caller leaves the scope.
+struct EngineBuffer {
+    ptr: *mut u8,
+    len: usize,
+}
+
+impl EngineBuffer {
+    fn bytes(&self) -> &[u8] {
+        if self.ptr.is_null() || self.len == 0 {
+            &[]
+        } else {
+            // SAFETY: the engine handed us `len` initialised bytes at `ptr`,
+            // which stay valid until `faultrix_engine_free` runs in `drop`.
+            unsafe { std::slice::from_raw_parts(self.ptr, self.len) }
+        }
+    }
+}
+
+impl Drop for EngineBuffer {
+    fn drop(&mut self) {
+        if !self.ptr.is_null() {
+            // SAFETY: `ptr`/`len` are exactly what the engine returned, and
+            // this is the only place that frees them.
+            unsafe { faultrix_engine_free(self.ptr, self.len) }
+        }
+    }
+}
+
+/// One call into the engine. A failure inside it (an internal error, never
+/// a user mistake: those come back as compile errors) becomes a panic with
+/// the engine's message, which rustc shows as the derive's failure.
+fn call_engine(input: &[u8]) -> Vec<u8> {
+    let mut buffer = EngineBuffer { ptr: std::ptr::null_mut(), len: 0 };
+    // SAFETY: `input` is a live slice; the engine writes the two out
+    // parameters and never keeps `input` past the call.
+    let status = unsafe { faultrix_engine_expand(input.as_ptr(), input.len(), &mut buffer.ptr, &mut buffer.len) };
+    if status != 0 {
+        let message = String::from_utf8_lossy(buffer.bytes()).into_owned();
+        drop(buffer);
+        if message.is_empty() {
+            panic!("faultrix engine: internal error (status {status}, no message)");
+        }
+        panic!("{message}");
+    }
+    buffer.bytes().to_vec()
+}
+
+/// A cursor over the engine's output words.
+struct Reader<'a> {
+    bytes: &'a [u8],
+    pos: usize,
+}
+
+impl Reader<'_> {
+    fn word(&mut self) -> u32 {
+        let Some(chunk) = self.bytes.get(self.pos..self.pos + 4) else {
+            malformed("truncated buffer");
+        };
+        self.pos += 4;
+        u32::from_le_bytes([chunk[0], chunk[1], chunk[2], chunk[3]])
+    }
+}
+
+fn malformed(what: &str) -> ! {
+    panic!("faultrix engine: internal error: malformed output buffer: {what}")
+}
+
+/// Rebuilds the token stream the engine wrote. `input_spans` are the spans
+/// collected while encoding, in id order from 1.
+fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
+    let mut r = Reader { bytes, pos: 0 };
+    if r.word() != MAGIC {
+        malformed("bad magic");
+    }
+    let recipe_count = r.word() as usize;
+    let record_count = r.word() as usize;
+    let text_len = r.word() as usize;
+    let expected = recipe_count
+        .checked_mul(12)
+        .and_then(|n| n.checked_add(record_count.checked_mul(20)?))
+        .and_then(|n| n.checked_add(text_len + 16));
+    if expected != Some(bytes.len()) {
+        malformed("length does not match the header");
+    }
+
+    let mut spans = Vec::with_capacity(1 + input_spans.len() + recipe_count);
+    spans.push(Span::call_site());
+    spans.extend(input_spans);
+    for _ in 0..recipe_count {
+        let (kind, a, b) = (r.word(), r.word() as usize, r.word() as usize);
+        let (Some(&a), Some(&b)) = (spans.get(a), spans.get(b)) else {
+            malformed("recipe refers to an unknown span");
+        };
+        let span = match kind {
+            RECIPE_RESOLVED_AT => a.resolved_at(b),
+            // Joining spans is not available on a stable compiler and the
+            // engine is told so; should a join arrive anyway, its first
+            // span is the closest location there is.
+            RECIPE_JOIN => a,
+            _ => malformed("unknown recipe kind"),
+        };
+        spans.push(span);
+    }
+
+    let text_start = bytes.len() - text_len;
+    let Ok(text) = std::str::from_utf8(&bytes[text_start..]) else {
+        malformed("text is not UTF-8");
+    };
+    let span_of = |id: u32| -> Span {
+        match spans.get(id as usize) {
+            Some(&span) => span,
+            None => malformed("record refers to an unknown span"),
+        }
+    };
+    let text_of = |offset: u32, len: u32| -> &str {
+        let (start, end) = (offset as usize, offset as usize + len as usize);
+        match text.get(start..end) {
+            Some(s) => s,
+            None => malformed("token text out of range"),
+        }
+    };
+
+    // Open groups: delimiter, span and the trees collected so far.
+    let mut stack: Vec<(Delimiter, Span, Vec<TokenTree>)> = vec![(Delimiter::None, Span::call_site(), Vec::new())];
+    for _ in 0..record_count {
+        let (kind, flag, span, a, b) = (r.word(), r.word(), r.word(), r.word(), r.word());
+        let tree = match kind {
+            KIND_IDENT => {
+                let text = text_of(a, b);
+                let span = span_of(span);
+                match text.strip_prefix("r#") {
+                    Some(raw) => TokenTree::Ident(Ident::new_raw(raw, span)),
+                    None => TokenTree::Ident(Ident::new(text, span)),
+                }
+            }
+            KIND_PUNCT => {
+                let mut chars = text_of(a, b).chars();
+                let (Some(ch), None) = (chars.next(), chars.next()) else {
+                    malformed("punctuation is not one character");
+                };
+                let spacing = if flag == 1 { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(span_of(span));
+                TokenTree::Punct(punct)
+            }
+            KIND_LITERAL => {
+                let text = text_of(a, b);
+                let Ok(mut literal) = text.parse::<Literal>() else {
+                    panic!("faultrix engine: internal error: invalid literal `{text}` in output");
+                };
+                literal.set_span(span_of(span));
+                TokenTree::Literal(literal)
+            }
+            KIND_GROUP_OPEN => {
+                let delimiter = match flag {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    _ => malformed("unknown delimiter"),
+                };
+                stack.push((delimiter, span_of(span), Vec::new()));
+                continue;
+            }
+            KIND_GROUP_CLOSE => {
+                if stack.len() < 2 {
+                    malformed("unbalanced group close");
+                }
+                let (delimiter, span, trees) = stack.pop().expect("checked above");
+                let mut group = Group::new(delimiter, trees.into_iter().collect());
+                group.set_span(span);
+                TokenTree::Group(group)
+            }
+            _ => malformed("unknown record kind"),
+        };
+        stack.last_mut().expect("the top level stays on the stack").2.push(tree);
+    }
+    if stack.len() != 1 {
+        malformed("unclosed group");
+    }
+    stack.pop().expect("the top level").2.into_iter().collect()
+}
