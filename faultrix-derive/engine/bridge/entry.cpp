@@ -5,7 +5,8 @@
 // into a panic (rustc then reports a failed derive instead of aborting).
 // Input nested deeper than the parser's limit is refused with an ordinary
 // compile error before any recursive code sees it.
-#include <cstdint>
+#include "bridge/entry.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,13 +21,7 @@
 
 namespace fx::entry_detail {
 
-enum Status : int32_t {
-  kOk = 0,
-  kMalformedInput = 1,
-  kInternalError = 2,
-  // Not even the message could be allocated; `out` stays null.
-  kOutOfMemory = 3,
-};
+using namespace fx::bridge;
 
 // Copies bytes into a malloc'd buffer that faultrix_engine_free releases.
 bool hand_out(const void* bytes, size_t len, uint8_t** out, size_t* out_len) noexcept {
@@ -52,7 +47,7 @@ int32_t fail(int32_t status, const char* prefix, const char* detail, uint8_t** o
   return status;
 }
 
-int32_t expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len) {
+int32_t expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len, DeriveFn derive) {
   wire::DecodedInput decoded;
   std::string error;
   if (!wire::decode_input(input, len, decoded, error)) {
@@ -65,7 +60,7 @@ int32_t expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len)
   // keeps every walk within the compiler thread's stack.
   TokenStream result = decoded.max_depth > static_cast<uint32_t>(kMaxDepth)
                            ? to_compile_error(Diagnostic::at(Span::call_site(), kTooDeepMessage))
-                           : derive_error(decoded.stream);
+                           : derive(decoded.stream);
   std::vector<uint8_t> bytes = wire::encode_output(result, ctx);
   if (!hand_out(bytes.data(), bytes.size(), out, out_len)) {
     return fail(kInternalError, "faultrix engine: internal error: ", "out of memory", out, out_len);
@@ -75,18 +70,26 @@ int32_t expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len)
 
 }  // namespace fx::entry_detail
 
-extern "C" int32_t faultrix_engine_expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len) noexcept {
-  using namespace fx::entry_detail;
+namespace fx::bridge {
+
+int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len, DeriveFn derive) noexcept {
+  using entry_detail::fail;
   if (out == nullptr || out_len == nullptr) return kInternalError;
   *out = nullptr;
   *out_len = 0;
   try {
-    return expand(input, len, out, out_len);
+    return entry_detail::expand(input, len, out, out_len, derive);
   } catch (const std::exception& e) {
     return fail(kInternalError, "faultrix engine: internal error: ", e.what(), out, out_len);
   } catch (...) {
     return fail(kInternalError, "faultrix engine: internal error: ", "unknown exception", out, out_len);
   }
+}
+
+}  // namespace fx::bridge
+
+extern "C" int32_t faultrix_engine_expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len) noexcept {
+  return fx::bridge::expand_guarded(input, len, out, out_len, &fx::derive_error);
 }
 
 extern "C" void faultrix_engine_free(uint8_t* out, size_t out_len) noexcept {

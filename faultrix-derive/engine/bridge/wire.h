@@ -74,11 +74,3 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, const Context& ctx
 
 }  // namespace fx::wire
 
-// The C ABI the proc-macro calls (defined in entry.cpp).
-//
-// Status 0: `*out` is an output buffer. Non-zero: `*out` is a UTF-8 message
-// for a panic (or null when even that could not be allocated). Either way
-// the caller releases `*out` with faultrix_engine_free.
-extern "C" int32_t faultrix_engine_expand(const uint8_t* input, size_t len, uint8_t** out,
-                                          size_t* out_len) noexcept;
-extern "C" void faultrix_engine_free(uint8_t* out, size_t out_len) noexcept;

@@ -1,0 +1,34 @@
+// The C ABI the proc-macro calls, and the guarded driver behind it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tokens/token.h"
+
+// Expands one derive. Status 0: `*out` is an output buffer (wire.h).
+// Non-zero: `*out` is a UTF-8 message for a panic, or null when even that
+// could not be allocated. Either way the caller releases `*out` with
+// faultrix_engine_free. Never throws.
+extern "C" int32_t faultrix_engine_expand(const uint8_t* input, size_t len, uint8_t** out,
+                                          size_t* out_len) noexcept;
+extern "C" void faultrix_engine_free(uint8_t* out, size_t out_len) noexcept;
+
+namespace fx::bridge {
+
+enum Status : int32_t {
+  kOk = 0,
+  kMalformedInput = 1,
+  kInternalError = 2,
+  // Not even the message could be allocated; `*out` stays null.
+  kOutOfMemory = 3,
+};
+
+// What faultrix_engine_expand does, with the derive passed in: decodes the
+// input, runs `derive` inside a fresh Context (or answers input nested past
+// kMaxDepth with a compile error), encodes the result, and turns every
+// exception into a status and message. Tests pass their own `derive`.
+using DeriveFn = TokenStream (*)(const TokenStream& input);
+int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len, DeriveFn derive) noexcept;
+
+}  // namespace fx::bridge

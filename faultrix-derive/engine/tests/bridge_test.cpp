@@ -1,0 +1,506 @@
+// The bridge: buffers in and out of faultrix_engine_expand, validation of
+// malformed input, the depth limit, span recipes, and exceptions turned
+// into a status with a message.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/entry.h"
+#include "bridge/wire.h"
+#include "syntax/parse.h"
+#include "tokens/context.h"
+#include "tokens/lexer.h"
+
+namespace fx::bridge_test {
+
+using bridge::DeriveFn;
+
+// Writes input buffers the way the Rust side does: every token gets a
+// fresh span id, a group three (whole, open, close).
+class InputBuilder {
+ public:
+  InputBuilder& ident(std::string_view text) { return token(0, 0, text); }
+  InputBuilder& punct(char c, bool joint = false) { return token(1, joint ? 1 : 0, std::string_view(&c, 1)); }
+  InputBuilder& literal(std::string_view text) { return token(2, 0, text); }
+  InputBuilder& open(uint32_t delimiter) {
+    uint32_t whole = ++spans_, a = ++spans_, b = ++spans_;
+    words_.insert(words_.end(), {3, delimiter, whole, a, b});
+    return *this;
+  }
+  InputBuilder& close() {
+    words_.insert(words_.end(), {4, 0, 0, 0, 0});
+    return *this;
+  }
+  // Appends the trees of a lexed stream.
+  InputBuilder& stream(const TokenStream& ts) {
+    std::vector<size_t> ends;
+    const std::vector<Token>& e = ts.entries();
+    for (size_t i = 0; i < e.size(); ++i) {
+      while (!ends.empty() && ends.back() == i) close(), ends.pop_back();
+      const Token& t = e[i];
+      switch (t.kind) {
+        case TokenKind::Ident: ident(t.text); break;
+        case TokenKind::Punct: punct(t.text[0], t.joint()); break;
+        case TokenKind::Literal: literal(t.text); break;
+        case TokenKind::Group:
+          open(t.flag);
+          if (t.len == 0) {
+            close();
+          } else {
+            ends.push_back(i + 1 + t.len);
+          }
+          break;
+      }
+    }
+    while (!ends.empty()) close(), ends.pop_back();
+    return *this;
+  }
+  InputBuilder& flags(uint32_t f) {
+    flags_ = f;
+    return *this;
+  }
+
+  uint32_t span_count() const { return spans_; }
+  std::vector<uint32_t>& words() { return words_; }
+  std::string& text() { return text_; }
+
+  std::vector<uint8_t> bytes() const {
+    std::vector<uint32_t> all = {wire::kMagic, flags_, spans_, static_cast<uint32_t>(words_.size() / 5),
+                                 static_cast<uint32_t>(text_.size())};
+    all.insert(all.end(), words_.begin(), words_.end());
+    std::vector<uint8_t> out;
+    for (uint32_t w : all) {
+      for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(w >> (8 * k)));
+    }
+    out.insert(out.end(), text_.begin(), text_.end());
+    return out;
+  }
+
+ private:
+  InputBuilder& token(uint32_t kind, uint32_t flag, std::string_view text) {
+    uint32_t offset = static_cast<uint32_t>(text_.size());
+    text_.append(text);
+    words_.insert(words_.end(), {kind, flag, ++spans_, offset, static_cast<uint32_t>(text.size())});
+    return *this;
+  }
+
+  std::vector<uint32_t> words_;
+  std::string text_;
+  uint32_t spans_ = 0;
+  uint32_t flags_ = 0;
+};
+
+// An output buffer read back, checking its framing on the way.
+struct Output {
+  std::vector<std::array<uint32_t, 3>> recipes;
+  std::vector<std::array<uint32_t, 5>> records;
+  std::string text;
+
+  // Tokens separated by spaces, groups by their delimiters.
+  std::string form() const {
+    static constexpr const char* kOpen[] = {"(", "{", "[", "«"};
+    static constexpr const char* kClose[] = {")", "}", "]", "»"};
+    std::string out;
+    std::vector<uint32_t> delims;
+    for (const auto& r : records) {
+      if (!out.empty()) out += ' ';
+      if (r[0] == 3) {
+        out += kOpen[r[1]];
+        delims.push_back(r[1]);
+      } else if (r[0] == 4) {
+        out += kClose[delims.back()];
+        delims.pop_back();
+      } else {
+        out += text.substr(r[3], r[4]);
+      }
+    }
+    return out;
+  }
+};
+
+uint32_t word(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+Output parse_output(const uint8_t* p, size_t n) {
+  Output out;
+  EXPECT_GE(n, 16u);
+  if (n < 16) return out;
+  EXPECT_EQ(word(p), wire::kMagic);
+  uint32_t recipes = word(p + 4), records = word(p + 8), text = word(p + 12);
+  EXPECT_EQ(n, 16 + recipes * 12 + records * 20 + text);
+  const uint8_t* q = p + 16;
+  for (uint32_t i = 0; i < recipes; ++i, q += 12) out.recipes.push_back({word(q), word(q + 4), word(q + 8)});
+  for (uint32_t i = 0; i < records; ++i, q += 20)
+    out.records.push_back({word(q), word(q + 4), word(q + 8), word(q + 12), word(q + 16)});
+  out.text.assign(reinterpret_cast<const char*>(q), text);
+  return out;
+}
+
+// One call through the guarded driver; frees the buffer.
+struct Call {
+  int32_t status = -1;
+  std::string message;
+  Output output;
+};
+
+Call call(const std::vector<uint8_t>& input, DeriveFn derive) {
+  uint8_t* out = nullptr;
+  size_t len = 0;
+  Call c;
+  c.status = bridge::expand_guarded(input.data(), input.size(), &out, &len, derive);
+  if (c.status == 0) {
+    c.output = parse_output(out, len);
+  } else if (out != nullptr) {
+    c.message.assign(reinterpret_cast<const char*>(out), len);
+  }
+  faultrix_engine_free(out, len);
+  return c;
+}
+
+TokenStream echo(const TokenStream& input) { return input; }
+
+TokenStream lex_plain(std::string_view source) {
+  TokenStream ts;
+  LexError error;
+  EXPECT_TRUE(lex(source, ts, error, false)) << error.message;
+  return ts;
+}
+
+// A lexer context must be installed to lex; a fresh one per builder.
+std::vector<uint8_t> input_from_source(std::string_view source, uint32_t flags = 0) {
+  Context ctx;
+  ContextScope scope(ctx);
+  return InputBuilder().flags(flags).stream(lex_plain(source)).bytes();
+}
+
+TEST(BridgeTest, EchoKeepsTokensSpansAndSpacing) {
+  const char* sources[] = {
+      "pub struct S<'a, T: Clone> { r#type: &'a T, x: [u8; 3], y: (i32,) }",
+      "#[error(\"caf\\u{e9} \\\"q\\\" é\")] enum E { A = -1i8, B(b\"x\", 'c', 1.5e3) }",
+      "struct S(«Vec<u8>»); x => y ::a::b",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    Context ctx;
+    ContextScope scope(ctx);
+    InputBuilder in;
+    in.stream(lex_plain(source));
+    Call c = call(in.bytes(), echo);
+    ASSERT_EQ(c.status, 0) << c.message;
+    EXPECT_TRUE(c.output.recipes.empty());
+    ASSERT_EQ(c.output.records.size(), in.words().size() / 5);
+    for (size_t i = 0; i < c.output.records.size(); ++i) {
+      const auto& r = c.output.records[i];
+      const uint32_t* w = &in.words()[i * 5];
+      EXPECT_EQ(r[0], w[0]) << "record " << i;
+      EXPECT_EQ(r[1], w[1]) << "record " << i;
+      EXPECT_EQ(r[2], w[2]) << "record " << i;
+      if (r[0] <= 2) {
+        EXPECT_EQ(c.output.text.substr(r[3], r[4]), in.text().substr(w[3], w[4])) << "record " << i;
+      }
+    }
+  }
+}
+
+// Spans the derive makes come back as recipes: only those the output uses,
+// numbered densely in order of first use, inputs before the recipe.
+TEST(BridgeTest, RecipesAreDenseAndOrderedByFirstUse) {
+  static uint32_t host = 0;
+  DeriveFn derive = [](const TokenStream& input) {
+    Context& ctx = Context::current();
+    Span unused = ctx.resolved_at(Span{1}, Span{2});
+    Span inner = ctx.resolved_at(Span{2}, Span::call_site());
+    Span outer = ctx.resolved_at(inner, Span{1});
+    (void)unused;
+    TokenStream out;
+    out.ident("a", outer);
+    out.ident("b", inner);
+    out.ident("c", outer);
+    out.ident("d", Span{3});
+    host = ctx.host_span_count();
+    (void)input;
+    return out;
+  };
+  InputBuilder in;
+  in.ident("x").ident("y").ident("z");
+  Call c = call(in.bytes(), derive);
+  ASSERT_EQ(c.status, 0) << c.message;
+  ASSERT_EQ(host, 3u);
+  using R = std::array<uint32_t, 3>;
+  ASSERT_EQ(c.output.recipes.size(), 2u);
+  EXPECT_EQ(c.output.recipes[0], (R{0, 2, 0}));  // inner = id 4
+  EXPECT_EQ(c.output.recipes[1], (R{0, 4, 1}));  // outer = id 5
+  ASSERT_EQ(c.output.records.size(), 4u);
+  EXPECT_EQ(c.output.records[0][2], 5u);
+  EXPECT_EQ(c.output.records[1][2], 4u);
+  EXPECT_EQ(c.output.records[2][2], 5u);
+  EXPECT_EQ(c.output.records[3][2], 3u);
+  EXPECT_EQ(c.output.form(), "a b c d");
+}
+
+// A recipe chain as long as the span table must not recurse per link.
+TEST(BridgeTest, LongRecipeChainsAreFollowedIteratively) {
+  DeriveFn derive = [](const TokenStream&) {
+    Context& ctx = Context::current();
+    Span s{1};
+    for (int i = 0; i < 200000; ++i) s = ctx.resolved_at(s, Span::call_site());
+    TokenStream out;
+    out.ident("x", s);
+    return out;
+  };
+  Call c = call(InputBuilder().ident("x").bytes(), derive);
+  ASSERT_EQ(c.status, 0) << c.message;
+  ASSERT_EQ(c.output.recipes.size(), 200000u);
+  EXPECT_EQ(c.output.recipes.front()[1], 1u);
+  EXPECT_EQ(c.output.recipes.back()[1], 200000u);
+  EXPECT_EQ(c.output.records[0][2], 200001u);
+}
+
+TEST(BridgeTest, HostFlagsReachTheContext) {
+  static bool can_join = true, can_provide = true;
+  DeriveFn probe = [](const TokenStream& input) {
+    can_join = Context::current().can_join();
+    can_provide = Context::current().can_provide();
+    return input;
+  };
+  struct Row {
+    uint32_t flags;
+    bool join, provide;
+  } rows[] = {{0, false, false}, {wire::kFlagCanProvide, false, true}, {wire::kFlagCanJoin, true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.flags);
+    Call c = call(InputBuilder().flags(row.flags).ident("x").bytes(), probe);
+    ASSERT_EQ(c.status, 0) << c.message;
+    EXPECT_EQ(can_join, row.join);
+    EXPECT_EQ(can_provide, row.provide);
+  }
+}
+
+TEST(BridgeTest, MalformedInputIsRejectedWithAMessage) {
+  auto base = [] {
+    InputBuilder b;
+    b.ident("struct").ident("S").open(1).ident("a").punct(':').ident("u8").close();
+    return b;
+  };
+  auto put = [](std::vector<uint8_t>& bytes, size_t at, uint32_t w) {
+    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(w >> (8 * k));
+  };
+  // Byte offset of word `w` of record `r`.
+  auto rec = [](size_t r, size_t w) { return 20 + r * 20 + w * 4; };
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* expect;
+  };
+  std::vector<Row> rows;
+  {
+    std::vector<uint8_t> b = base().bytes();
+    b.resize(12);
+    rows.push_back({"short header", b, "shorter than its header"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, 0, 0x12345678);
+    rows.push_back({"magic", b, "wrong magic"});
+  }
+  {
+    std::vector<uint8_t> b = base().flags(4).bytes();
+    rows.push_back({"unknown flag", b, "unknown flags"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    b.pop_back();
+    rows.push_back({"truncated text", b, "header describes"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, 12, 0xFFFFFFFF);
+    rows.push_back({"huge record count", b, "header describes"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, rec(1, 2), 99);
+    rows.push_back({"span id", b, "record 1: span id out of range"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, rec(2, 3), 99);
+    rows.push_back({"delimiter span", b, "record 2: delimiter span id out of range"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, rec(0, 3), 0xFFFFFFF0);
+    rows.push_back({"text offset overflow", b, "record 0: token text out of range"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, rec(0, 4), 0);
+    rows.push_back({"empty text", b, "record 0: token text out of range"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, rec(0, 0), 7);
+    rows.push_back({"kind", b, "record 0: unknown record kind"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, rec(0, 1), 1);
+    rows.push_back({"ident flag", b, "record 0: invalid flag"});
+  }
+  {
+    std::vector<uint8_t> b = base().bytes();
+    put(b, rec(2, 1), 4);
+    rows.push_back({"delimiter", b, "record 2: invalid delimiter"});
+  }
+  {
+    InputBuilder in;
+    in.punct('a');
+    rows.push_back({"punct char", in.bytes(), "record 0: invalid punctuation"});
+  }
+  {
+    InputBuilder in;
+    in.ident("x").close();
+    rows.push_back({"stray close", in.bytes(), "record 1: group close without an open group"});
+  }
+  {
+    InputBuilder in;
+    in.open(0).ident("x");
+    rows.push_back({"unclosed", in.bytes(), "input ends inside a group"});
+  }
+  {
+    InputBuilder in;
+    in.open(0).ident("x").close();
+    in.words()[10 + 2] = 5;  // close record with a span
+    rows.push_back({"close fields", in.bytes(), "record 2: group close with non-zero fields"});
+  }
+  {
+    InputBuilder in;
+    in.ident("x");
+    in.text() = "\xC3";
+    in.words()[4] = 1;
+    rows.push_back({"bad utf-8", in.bytes(), "not valid UTF-8"});
+  }
+  {
+    InputBuilder in;
+    in.literal("\"é\"");
+    in.words()[3] = 2;  // starts inside the two-byte é
+    in.words()[4] = 2;
+    rows.push_back({"split character", in.bytes(), "record 0: token text splits a character"});
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call c = call(row.bytes, echo);
+    EXPECT_EQ(c.status, bridge::kMalformedInput);
+    EXPECT_EQ(c.message.rfind("faultrix engine: malformed input buffer: ", 0), 0u) << c.message;
+    EXPECT_NE(c.message.find(row.expect), std::string::npos) << c.message;
+  }
+}
+
+TEST(BridgeTest, NestingPastTheLimitIsACompileErrorAtTheCallSite) {
+  static int calls = 0;
+  DeriveFn counting_echo = [](const TokenStream& input) {
+    ++calls;
+    return input;
+  };
+  for (int depth : {kMaxDepth, kMaxDepth + 1, 100000}) {
+    SCOPED_TRACE(depth);
+    calls = 0;
+    InputBuilder in;
+    for (int i = 0; i < depth; ++i) in.open(0);
+    in.ident("x");
+    for (int i = 0; i < depth; ++i) in.close();
+    Call c = call(in.bytes(), counting_echo);
+    ASSERT_EQ(c.status, 0) << c.message;
+    if (depth <= kMaxDepth) {
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(c.output.records.size(), 2u * depth + 1);
+      continue;
+    }
+    EXPECT_EQ(calls, 0);
+    std::string quoted = std::string("\"") + kTooDeepMessage + "\"";
+    EXPECT_EQ(c.output.form(), ": : core : : compile_error ! { " + quoted + " }");
+    for (const auto& r : c.output.records) EXPECT_EQ(r[2], 0u);
+  }
+}
+
+TEST(BridgeTest, ExceptionsBecomeAStatusWithAMessage) {
+  struct Row {
+    const char* name;
+    DeriveFn derive;
+    const char* message;
+  } rows[] = {
+      {"logic_error", [](const TokenStream&) -> TokenStream { throw std::logic_error("x not built yet"); },
+       "faultrix engine: internal error: x not built yet"},
+      {"bad_alloc", [](const TokenStream&) -> TokenStream { throw std::bad_alloc(); },
+       "faultrix engine: internal error: std::bad_alloc"},
+      {"not an exception", [](const TokenStream&) -> TokenStream { throw 42; },
+       "faultrix engine: internal error: unknown exception"},
+      {"unknown span",
+       [](const TokenStream&) {
+         TokenStream out;
+         out.ident("x", Span{1000});
+         return out;
+       },
+       "faultrix engine: internal error: output token has an unknown span id"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call c = call(InputBuilder().ident("x").bytes(), row.derive);
+    EXPECT_EQ(c.status, bridge::kInternalError);
+    EXPECT_EQ(c.message, row.message);
+  }
+}
+
+TEST(BridgeTest, NullArgumentsAreRefusedWithoutTouchingMemory) {
+  size_t len = 0;
+  uint8_t* out = nullptr;
+  EXPECT_EQ(faultrix_engine_expand(nullptr, 0, nullptr, &len), bridge::kInternalError);
+  EXPECT_EQ(faultrix_engine_expand(nullptr, 0, &out, nullptr), bridge::kInternalError);
+  EXPECT_EQ(faultrix_engine_expand(nullptr, 0, &out, &len), bridge::kMalformedInput);
+  faultrix_engine_free(out, len);
+}
+
+// The real derive behind the C ABI, for an item it accepts and one it
+// refuses.
+TEST(BridgeTest, RealDeriveThroughTheCAbi) {
+  struct Row {
+    const char* source;
+    bool compile_error;
+  } rows[] = {
+      {"#[error(\"failed\")] pub struct Failed;", false},
+      {"#[error(\"x\")] union U { a: u8 }", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    std::vector<uint8_t> input = input_from_source(row.source, wire::kFlagCanProvide);
+    uint8_t* out = nullptr;
+    size_t len = 0;
+    int32_t status = faultrix_engine_expand(input.data(), input.size(), &out, &len);
+    Output o = status == 0 ? parse_output(out, len) : Output{};
+    std::string message = status == 0 ? "" : std::string(reinterpret_cast<const char*>(out), len);
+    faultrix_engine_free(out, len);
+    ASSERT_EQ(status, 0) << message;
+    std::string form = o.form();
+    EXPECT_EQ(form.find("compile_error") != std::string::npos, row.compile_error) << form;
+    EXPECT_NE(form.find("__private21 : : Error"), std::string::npos) << form;
+    // Every recipe refers to ids defined before it.
+    uint32_t first_recipe_id = 0;
+    {
+      Context ctx;
+      ContextScope scope(ctx);
+      first_recipe_id = InputBuilder().stream(lex_plain(row.source)).span_count() + 1;
+    }
+    for (size_t i = 0; i < o.recipes.size(); ++i) {
+      EXPECT_LT(o.recipes[i][1], first_recipe_id + i);
+      EXPECT_LT(o.recipes[i][2], first_recipe_id + i);
+    }
+    for (const auto& r : o.records) EXPECT_LT(r[2], first_recipe_id + o.recipes.size());
+  }
+}
+
+}  // namespace fx::bridge_test
