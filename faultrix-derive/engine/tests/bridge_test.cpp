@@ -375,7 +375,7 @@ TEST(BridgeTest, MalformedInputIsRejectedWithAMessage) {
   {
     InputBuilder in;
     in.open(0).ident("x").close();
-    in.words()[10 + 2] = 5;  // close record with a span
+    in.words()[10 + 3] = 1;  // a close record with a delimiter span
     rows.push_back({"close fields", in.bytes(), "record 2: group close with non-zero fields"});
   }
   {
