@@ -81,8 +81,11 @@ class TokenStream {
  public:
   TokenStream() = default;
 
-  // Building. Every builder takes the span the new token carries.
+  // Building. Every builder takes the span the new token carries. The text
+  // of identifiers and literals is copied into the installed Context's arena
+  // (when one is installed), so callers may pass temporaries.
   void ident(std::string_view text, Span span = Span::call_site());
+  // `c` must be an ASCII character (std::logic_error otherwise).
   void punct(char c, Spacing spacing, Span span = Span::call_site());
   // A multi-character operator such as "::" or "=>": every character but the
   // last joint, the last alone.
@@ -94,6 +97,7 @@ class TokenStream {
   // Opens a group whose contents are whatever is appended until the matching
   // `close_group(handle)`.
   size_t open_group(Delimiter delim, Span span = Span::call_site());
+  // Throws std::logic_error when `handle` names no group entry.
   void close_group(size_t handle);
 
   // Copies trees in, keeping their spans.
@@ -113,10 +117,16 @@ class TokenStream {
   void push_entry(const Token& t) { toks_.push_back(t); }
   std::vector<Token>& mutable_entries() { return toks_; }
 
-  // Stable, span-independent text form: trees separated by one space, a
-  // joint punctuation glued to the punctuation that follows it, groups as
-  // "( ... )", "{ ... }", "[ ... ]", invisible groups as their contents.
-  // Bound inference keys on it and tests compare it.
+  // Stable, span-independent text form. Tokens are separated by one space,
+  // except that a joint punct is glued to a punct directly after it in the
+  // same group ("::", "=>"), and a `'` to an identifier after it ("'a").
+  // Groups render as "( ... )", "{ ... }", "[ ... ]" (empty: "()", "{}",
+  // "[]"), invisible groups as their contents alone; no leading or trailing
+  // space. Since only tokens of the same group glue, the spacing of a group's
+  // last token never shows. So `::core::fmt::Debug` is
+  // ":: core :: fmt :: Debug" and `Vec<u8>` is "Vec < u8 >". Bound inference
+  // keys on it and tests compare it. Throws std::logic_error for a group whose
+  // length runs past its stream.
   std::string text() const;
 
  private:

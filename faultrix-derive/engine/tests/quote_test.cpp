@@ -1,0 +1,113 @@
+// Templates: placeholders, literal `#`, spans of template and bound tokens,
+// group bookkeeping around spliced streams, and misuse caught as errors.
+#include "tokens/quote.h"
+
+#include <stdexcept>
+
+#include "tests/support/testing.h"
+#include "tokens/context.h"
+#include "tokens/lexer.h"
+
+namespace fx {
+namespace {
+
+class QuoteTest : public testing::EngineTest {};
+
+TEST_F(QuoteTest, FillsPlaceholders) {
+  static const Template t(
+      "impl #impl_generics ::core::fmt::Display for #ty #ty_generics { #body }");
+  TokenStream ig = lex_plain("<T: Debug>");
+  TokenStream ty = lex_plain("Wrapper");
+  TokenStream tg = lex_plain("<T>");
+  TokenStream body = lex_plain("fn fmt(&self) {}");
+  TokenStream out = t.expand({{"impl_generics", ig}, {"ty", ty}, {"ty_generics", tg}, {"body", body}});
+  EXPECT_TOKENS(out, "impl<T: Debug> ::core::fmt::Display for Wrapper<T> { fn fmt(&self) {} }");
+}
+
+TEST_F(QuoteTest, HashBeforeNonIdentifierIsLiteral) {
+  static const Template t("#[allow(unused)] #![x] ##name # (a) #name");
+  TokenStream name = lex_plain("N");
+  EXPECT_TOKENS(t.expand({{"name", name}}), "#[allow(unused)] #![x] # N # (a) N");
+}
+
+TEST_F(QuoteTest, PlaceholdersInsideGroupsAndRepeated) {
+  static const Template t("f(#a, [#b]) { #a } (#b)");
+  TokenStream a = lex_plain("x (y) z");
+  TokenStream b;
+  TokenStream out = t.expand({{"a", a}, {"b", b}});
+  EXPECT_TOKENS(out, "f(x (y) z, []) { x (y) z } ()");
+  // The groups' lengths count the spliced tokens: skipping the first tree
+  // lands on the parenthesised group, skipping that lands on the brace.
+  const Token* f = out.begin();
+  const Token* paren = f->next();
+  ASSERT_TRUE(paren->is_group(Delimiter::Parenthesis));
+  EXPECT_EQ(paren->len, 6u);
+  ASSERT_TRUE(paren->next()->is_group(Delimiter::Brace));
+  EXPECT_EQ(paren->next()->len, 4u);
+  EXPECT_TRUE(paren->next()->next()->is_group(Delimiter::Parenthesis));
+  EXPECT_EQ(paren->next()->next()->next(), out.end());
+}
+
+TEST_F(QuoteTest, TemplateTokensTakeTheGivenSpanBoundTokensKeepTheirs) {
+  static const Template t("Some(#v) + {}");
+  const TokenStream& v = lex("value");
+  Span given = v.entries()[0].span;
+  Span other = ctx().range_span(0, 2);
+  TokenStream out = t.expand({{"v", v}}, other);
+  ASSERT_EQ(out.entry_count(), 5u);
+  EXPECT_EQ(out.entries()[0].span, other);
+  EXPECT_EQ(out.entries()[1].span, other);
+  EXPECT_EQ(out.entries()[1].span_open, other);
+  EXPECT_EQ(out.entries()[1].span_close, other);
+  EXPECT_EQ(out.entries()[2].span, given);
+  EXPECT_EQ(out.entries()[3].span, other);
+  EXPECT_EQ(out.entries()[4].span, other);
+  // By default the template writes call-site tokens.
+  EXPECT_TRUE(t.expand({{"v", v}}).entries()[0].span.is_call_site());
+}
+
+TEST_F(QuoteTest, ExpandIntoAppends) {
+  static const Template t("#x;");
+  TokenStream x = lex_plain("a");
+  TokenStream out = lex_plain("(b)");
+  t.expand_into(out, {{"x", x}});
+  t.expand_into(out, {{"x", x}});
+  EXPECT_TOKENS(out, "(b) a; a;");
+  EXPECT_EQ(out.entries()[0].len, 1u);
+}
+
+TEST_F(QuoteTest, MisuseThrows) {
+  static const Template t("f(#a)");
+  TokenStream a = lex_plain("x");
+  EXPECT_THROW(t.expand({}), std::logic_error);
+  EXPECT_THROW(t.expand({{"a", a}, {"b", a}}), std::logic_error);
+  EXPECT_THROW(t.expand({{"a", a}, {"a", a}}), std::logic_error);
+  EXPECT_THROW(Template("f(#a"), std::logic_error);
+  EXPECT_THROW(Template("\"open"), std::logic_error);
+}
+
+// Templates are function-local statics: the first use may come inside one
+// call's context, which is then dropped, or before any context exists.
+TEST(QuoteLifetimeTest, TemplatesOutliveTheContextTheyWereBuiltIn) {
+  std::unique_ptr<Template> t;
+  {
+    Context first;
+    ContextScope scope(first);
+    t = std::make_unique<Template>("/// a doc line\nstruct #name(u8);");
+  }
+  Template built_outside("#name + 1");
+  Context second;
+  ContextScope scope(second);
+  TokenStream name;
+  name.ident("S");
+  TokenStream out = t->expand({{"name", name}});
+  EXPECT_EQ(out.text(), "# [ doc = \" a doc line\" ] struct S ( u8 ) ;");
+  EXPECT_EQ(built_outside.expand({{"name", name}}).text(), "S + 1");
+
+  // Moving a template keeps its tokens readable.
+  Template moved = std::move(built_outside);
+  EXPECT_EQ(moved.expand({{"name", name}}).text(), "S + 1");
+}
+
+}  // namespace
+}  // namespace fx
