@@ -1,0 +1,148 @@
+// The output after a failed expansion: the compile error, then the minimal
+// error-trait and Display impls, for plain, generic and union items.
+#include "derive/ast.h"
+#include "derive/fallback.h"
+#include "syntax/parse.h"
+#include "tests/support/testing.h"
+
+namespace fx {
+namespace {
+
+class FallbackTest : public testing::EngineTest {
+ protected:
+  const tree::DeriveInput& parse(std::string_view source) {
+    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
+    if (!parsed.ok()) {
+      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
+      items_.push_back(std::make_unique<tree::DeriveInput>());
+    } else {
+      items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
+    }
+    return *items_.back();
+  }
+  // The diagnostic that model building raises for the item.
+  Diagnostic model_error(const tree::DeriveInput& item) {
+    Result<Input> r = Input::from_parsed(item);
+    if (r.ok()) {
+      ADD_FAILURE() << "the model was built";
+      return Diagnostic::at(Span::call_site(), "<none>");
+    }
+    return r.take_error();
+  }
+
+  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
+};
+
+TEST_F(FallbackTest, RejectedStruct) {
+  const tree::DeriveInput& item = parse("#[error(\"a\")] #[error(\"b\")] pub struct S { x: u8 }");
+  TokenStream out = fallback::expand(item, model_error(item));
+  EXPECT_TOKENS(out, R"(
+    ::core::compile_error! { "only one #[error(...)] attribute is allowed" }
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::faultrix::__private21::Error for S
+    where
+      for<'workaround> S: ::core::fmt::Debug,
+    {}
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl ::core::fmt::Display for S {
+      fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        ::core::unreachable!()
+      }
+    }
+  )");
+}
+
+TEST_F(FallbackTest, GenericsAndWhereClauses) {
+  struct Case {
+    const char* item;
+    const char* error_impl_header;
+    const char* display_impl_header;
+  };
+  const Case cases[] = {
+      // Defaults are dropped from the impl's parameters; the item's own
+      // predicates come first, the Debug predicate after them.
+      {"#[error] struct S<'a, T: Clone + 'a, const N: usize = 3> where T: Send { x: &'a T }",
+       "impl<'a, T: Clone + 'a, const N: usize> ::faultrix::__private21::Error for S<'a, T, N> "
+       "where T: Send, for<'workaround> S<'a, T, N>: ::core::fmt::Debug,",
+       "impl<'a, T: Clone + 'a, const N: usize> ::core::fmt::Display for S<'a, T, N> where T: Send"},
+      // A trailing comma the user wrote is not doubled.
+      {"#[error] struct S<T> where T: Send, T: Sync, { x: T }",
+       "impl<T> ::faultrix::__private21::Error for S<T> "
+       "where T: Send, T: Sync, for<'workaround> S<T>: ::core::fmt::Debug,",
+       "impl<T> ::core::fmt::Display for S<T> where T: Send, T: Sync,"},
+      // A where clause without predicates is as good as none.
+      {"#[error] struct S<T> where { x: T }",
+       "impl<T> ::faultrix::__private21::Error for S<T> where for<'workaround> S<T>: ::core::fmt::Debug,",
+       "impl<T> ::core::fmt::Display for S<T>"},
+      {"#[error] enum E<T> where T: Copy { A(T) }",
+       "impl<T> ::faultrix::__private21::Error for E<T> where T: Copy, for<'workaround> E<T>: ::core::fmt::Debug,",
+       "impl<T> ::core::fmt::Display for E<T> where T: Copy"},
+      // A union never becomes a model; the impls are written all the same.
+      {"union U<T: Copy> { a: T, b: u8 }",
+       "impl<T: Copy> ::faultrix::__private21::Error for U<T> where for<'workaround> U<T>: ::core::fmt::Debug,",
+       "impl<T: Copy> ::core::fmt::Display for U<T>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const tree::DeriveInput& item = parse(c.item);
+    Diagnostic error = model_error(item);
+    std::string message = error.message();
+    TokenStream out = fallback::expand(item, std::move(error));
+    std::string expected = "::core::compile_error! { \"" + message + "\" }" +
+                           " #[allow(unused_qualifications)] #[automatically_derived] " + c.error_impl_header +
+                           " {} #[allow(unused_qualifications)] #[automatically_derived] " +
+                           c.display_impl_header +
+                           " { fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
+                           " { ::core::unreachable!() } }";
+    EXPECT_TOKENS(out, expected);
+  }
+  Diagnostic union_error = model_error(parse("union U { a: u8 }"));
+  EXPECT_EQ(union_error.message(), "union as errors are not supported");
+}
+
+TEST_F(FallbackTest, EveryMessageBeforeTheImpls) {
+  const tree::DeriveInput& item = parse("struct S;");
+  Diagnostic two = Diagnostic::at(Span::call_site(), "first");
+  two.messages.push_back(Diagnostic::Message{"second \"quoted\"", Span::call_site(), Span::call_site()});
+  TokenStream out = fallback::expand(item, std::move(two));
+  std::string text = out.text();
+  std::string first = text_of(R"(::core::compile_error! { "first" } ::core::compile_error! { "second \"quoted\"" })");
+  EXPECT_EQ(text.substr(0, first.size()), first);
+  EXPECT_NE(text.find(text_of("impl ::core::fmt::Display for S")), std::string::npos);
+}
+
+// The template's own tokens sit at the call site; the type name keeps the
+// user's location (resolved at the call site) and the error its own spans.
+TEST_F(FallbackTest, Spans) {
+  const tree::DeriveInput& item = parse("#[error] struct Named(u8);");
+  Diagnostic error = model_error(item);
+  TokenStream out = fallback::expand(item, error);
+  const Token* begin = out.begin();
+  const Token* end = out.end();
+  // The compile error: seven tokens at the start span, then the group.
+  ASSERT_GE(out.entry_count(), 9u);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(begin[i].span, error.messages[0].start) << i;
+  EXPECT_EQ(begin[7].span, error.messages[0].end);
+  EXPECT_EQ(covered(error), "error");
+
+  int names = 0;
+  int others = 0;
+  for (const Token* t = begin + 7 + 1 + begin[7].len; t != end; ++t) {
+    if (t->is_ident("Named")) {
+      ++names;
+      EXPECT_EQ(covered(t->span), "Named");
+      EXPECT_NE(t->span, item.ident->span);
+    } else {
+      ++others;
+      EXPECT_TRUE(t->span.is_call_site()) << t->text;
+    }
+  }
+  // Twice in the error-trait impl, once in the Display impl.
+  EXPECT_EQ(names, 3);
+  EXPECT_GT(others, 0);
+}
+
+}  // namespace
+}  // namespace fx

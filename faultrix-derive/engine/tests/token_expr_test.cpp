@@ -1,0 +1,174 @@
+// Capturing the tokens after a format string: field shorthand rewritten
+// where an expression starts and left alone elsewhere, the spans of what was
+// rewritten, and the errors.
+#include <string>
+
+#include "derive/attr.h"
+#include "syntax/cursor.h"
+#include "syntax/parse.h"
+#include "tests/support/testing.h"
+
+namespace fx {
+namespace {
+
+class TokenExprTest : public testing::EngineTest {
+ protected:
+  // Runs on the tokens as they would follow the format string.
+  Result<TokenStream> run(std::string_view source, bool starts_expression = false) {
+    const TokenStream& ts = lex(source);
+    Cursor c = Cursor::over(ts);
+    Result<TokenStream> r = parse_token_expr(c, starts_expression);
+    if (r.ok()) {
+      EXPECT_TRUE(c.eof()) << "input not consumed: " << source;
+    }
+    return r;
+  }
+  TokenStream run_ok(std::string_view source, bool starts_expression = false) {
+    Result<TokenStream> r = run(source, starts_expression);
+    if (!r.ok()) {
+      ADD_FAILURE() << "unexpected error: " << r.error().message() << " in " << source;
+      return TokenStream{};
+    }
+    return std::move(r.value());
+  }
+};
+
+TEST_F(TokenExprTest, Rewrites) {
+  struct Case {
+    const char* input;
+    const char* output;
+  };
+  const Case cases[] = {
+      // Shorthand after the separating comma.
+      {", .name", ", name"},
+      {", .0", ", _0"},
+      {", .0.1", ", _0 . 1"},
+      {", .r#type", ", r#type"},
+      {", .a, .b", ", a, b"},
+      // A dot after an operand is a field access already.
+      {", self.name", ", self.name"},
+      {", other.0", ", other.0"},
+      {", (a).b", ", (a).b"},
+      {", a[0].b", ", a[0].b"},
+      {", a?.b", ", a?.b"},
+      // Group contents start an expression.
+      {", (.name)", ", (name)"},
+      {", [.0]", ", [_0]"},
+      {", { .name }", ", { name }"},
+      {", f(.a, .1)", ", f(a, _1)"},
+      // After operators and expression keywords.
+      {", f(x) + .len", ", f(x) + len"},
+      {", !.flag", ", !flag"},
+      {", &.x", ", &x"},
+      {", -.x * .y", ", -x * y"},
+      {", a == .b", ", a == b"},
+      {", a || .b", ", a || b"},
+      {", if .c { .a } else { .b }", ", if c { a } else { b }"},
+      {", match .k { _ => 0 }", ", match k { _ => 0 }"},
+      {", |x| -> u8 { .a }", ", |x| -> u8 { a }"},
+      {", x -> .a", ", x -> a"},
+      // `>` closes a turbofish, compares otherwise.
+      {", f::<u8>.len", ", f::<u8>.len"},
+      {", a > .b", ", a > b"},
+      {", f::<fn() -> u8>.len", ", f::<fn() -> u8>.len"},
+      {", f::<Vec<u8>>.len", ", f::<Vec<u8>>.len"},
+      {", f::<u8>() > .b", ", f::<u8>() > b"},
+      // Words that are keywords are not field names.
+      {", .await", ", .await"},
+      {", ._", ", ._"},
+      {", .self", ", .self"},
+      // A float that is not two positions passes through.
+      {", .1e5", ", .1e5"},
+      {", .0.1f32", ", .0.1f32"},
+      // Everything else is untouched, trailing comma included.
+      {", a,", ", a,"},
+      {", \"s\", 'c', 1u8, x as u8", ", \"s\", 'c', 1u8, x as u8"},
+      // Without a leading comma the first token is not an expression start.
+      {".a", ".a"},
+      {"x .a", "x .a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(run_ok(c.input).text(), text_of(c.output));
+  }
+}
+
+TEST_F(TokenExprTest, StartingFlagIsTheCallers) {
+  EXPECT_EQ(run_ok(".a + .b", true).text(), text_of("a + b"));
+  EXPECT_EQ(run_ok(".a + .b", false).text(), text_of(".a + b"));
+}
+
+// A fragment a macro substituted is one opaque unit, and what follows it is
+// not an expression start.
+TEST_F(TokenExprTest, InvisibleGroupsPassThroughWhole) {
+  TokenStream out = run_ok(", \xC2\xAB.a\xC2\xBB .b");
+  ASSERT_GE(out.entry_count(), 2u);
+  EXPECT_TRUE(out.begin()[1].is_group(Delimiter::None));
+  EXPECT_EQ(out.text(), text_of(", \xC2\xAB.a\xC2\xBB .b"));
+  // A position substituted as a literal fragment is still a position.
+  EXPECT_EQ(run_ok(", .\xC2\xAB" "0\xC2\xBB").text(), text_of(", _0"));
+}
+
+TEST_F(TokenExprTest, SpansOfRewrittenTokens) {
+  TokenStream named = run_ok(", .name");
+  ASSERT_EQ(named.entry_count(), 2u);
+  EXPECT_EQ(covered(named.begin()[1].span), "name");
+
+  TokenStream index = run_ok(", .12");
+  ASSERT_EQ(index.entry_count(), 2u);
+  EXPECT_EQ(index.begin()[1].text, "_12");
+  EXPECT_EQ(covered(index.begin()[1].span), "12");
+
+  TokenStream nested = run_ok(", .0.1");
+  ASSERT_EQ(nested.entry_count(), 4u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(covered(nested.begin()[i].span), "0.1") << i;
+  EXPECT_TRUE(nested.begin()[2].is_punct('.'));
+  EXPECT_EQ(nested.begin()[2].spacing(), Spacing::Alone);
+  EXPECT_EQ(nested.begin()[3].text, "1");
+
+  // A rebuilt group spans the group as written, delimiters included.
+  TokenStream group = run_ok(", ( .a )");
+  ASSERT_TRUE(group.begin()[1].is_group(Delimiter::Parenthesis));
+  EXPECT_EQ(covered(group.begin()[1].span), "( .a )");
+  EXPECT_EQ(covered(group.begin()[1].span_open), "(");
+  EXPECT_EQ(covered(group.begin()[1].span_close), ")");
+}
+
+TEST_F(TokenExprTest, BadPositionsFail) {
+  struct Case {
+    const char* input;
+    const char* message;
+    const char* covered;
+  };
+  const Case cases[] = {
+      {", .0u8", "expected unsuffixed integer", "0u8"},
+      {", .4294967296", "number too large to fit in target type", "4294967296"},
+      // An error inside a group ends the whole parse.
+      {", f([.1i32])", "expected unsuffixed integer", "1i32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Result<TokenStream> r = run(c.input);
+    if (r.ok()) {
+      ADD_FAILURE() << "accepted";
+      continue;
+    }
+    EXPECT_EQ(r.error().message(), c.message);
+    EXPECT_EQ(covered(r.error()), c.covered);
+  }
+  // The largest 32-bit position is fine.
+  EXPECT_EQ(run_ok(", .4294967295").text(), text_of(", _4294967295"));
+}
+
+TEST_F(TokenExprTest, DeepNestingIsADiagnostic) {
+  std::string source = ", ";
+  for (int i = 0; i < 2 * kMaxDepth; ++i) source += "(";
+  source += ".a";
+  for (int i = 0; i < 2 * kMaxDepth; ++i) source += ")";
+  Result<TokenStream> r = run(source);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), kTooDeepMessage);
+}
+
+}  // namespace
+}  // namespace fx

@@ -1,0 +1,269 @@
+// Validation: every rule's message with the source text it covers, which
+// rule wins when several are broken, what passes, and borrowed-source
+// detection on types.
+#include "derive/ast.h"
+#include "derive/valid.h"
+#include "syntax/parse.h"
+#include "tests/support/testing.h"
+
+namespace fx {
+namespace {
+
+struct ErrorCase {
+  const char* source;
+  const char* message;
+  const char* covered;
+};
+
+class ValidTest : public testing::EngineTest {
+ protected:
+  const tree::DeriveInput* parse(std::string_view source) {
+    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
+    if (!parsed.ok()) {
+      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
+      return nullptr;
+    }
+    items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
+    return items_.back().get();
+  }
+  // Builds the model (which must succeed) and validates it.
+  Status validate(std::string_view source) {
+    const tree::DeriveInput* item = parse(source);
+    if (item == nullptr) return Diagnostic::at(Span::call_site(), "<parse failed>");
+    Result<Input> model = Input::from_parsed(*item);
+    if (!model.ok()) {
+      ADD_FAILURE() << "model failed: " << model.error().message() << " in " << source;
+      return model.take_error();
+    }
+    return model->validate();
+  }
+  void expect_errors(const ErrorCase* begin, const ErrorCase* end) {
+    for (const ErrorCase* c = begin; c != end; ++c) {
+      SCOPED_TRACE(c->source);
+      Status s = validate(c->source);
+      if (s.ok()) {
+        ADD_FAILURE() << "accepted";
+        continue;
+      }
+      EXPECT_EQ(s.error().message(), c->message);
+      EXPECT_EQ(covered(s.error()), c->covered);
+    }
+  }
+
+  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
+};
+
+TEST_F(ValidTest, EveryMessageAtItsSpan) {
+  const ErrorCase cases[] = {
+      // Field-only attributes on the item, on the enum, on a variant.
+      {"#[from] struct S(E);", "not expected here; the #[from] attribute belongs on a specific field", "#[from]"},
+      {"#[source] enum E {}", "not expected here; the #[source] attribute belongs on a specific field", "#[source]"},
+      {"enum E { #[error(\"x\")] #[backtrace] A }",
+       "not expected here; the #[backtrace] attribute belongs on a specific field", "#[backtrace]"},
+      // Display forms that exclude each other.
+      {"#[error(transparent)] #[error(\"m\")] struct S(E);",
+       "cannot have both #[error(transparent)] and a display attribute", "#[error(\"m\")]"},
+      {"enum E { #[error(fmt = f)] #[error(transparent)] A(E) }",
+       "cannot have both #[error(transparent)] and #[error(fmt = ...)]", "#[error(fmt = f)]"},
+      {"#[error(\"m\")] #[error(fmt = f)] struct S;",
+       "cannot have both #[error(fmt = ...)] and a format arguments attribute", "#[error(\"m\")]"},
+      // Transparent: the struct rule points at the attribute, the variant
+      // rule at the variant.
+      {"#[error(transparent)] struct S(E, E);", "#[error(transparent)] requires exactly one field",
+       "#[error(transparent)]"},
+      {"#[error(transparent)] struct S;", "#[error(transparent)] requires exactly one field", "#[error(transparent)]"},
+      {"enum E { #[error(transparent)] A }", "#[error(transparent)] requires exactly one field",
+       "#[error(transparent)] A"},
+      {"enum E { #[error(transparent)] A { a: E, b: E } }", "#[error(transparent)] requires exactly one field",
+       "#[error(transparent)] A { a: E, b: E }"},
+      {"#[error(transparent)] struct S(#[source] E);", "transparent error struct can't contain #[source]",
+       "#[source]"},
+      {"enum E { #[error(transparent)] A(#[source] E) }", "transparent variant can't contain #[source]",
+       "#[source]"},
+      {"#[error(fmt = f)] struct S;",
+       "#[error(fmt = ...)] is only supported in enums; for a struct, handwrite your own Display impl",
+       "#[error(fmt = f)]"},
+      // Across fields: the second attribute is reported.
+      {"struct S { #[from] a: E, #[ from ] b: E }", "duplicate #[from] attribute", "#[ from ]"},
+      {"struct S { #[source] a: E, #[ source ] b: E }", "duplicate #[source] attribute", "#[ source ]"},
+      {"struct S { #[backtrace] a: Backtrace, #[ backtrace ] b: Backtrace }", "duplicate #[backtrace] attribute",
+       "#[ backtrace ]"},
+      {"struct S { #[error(transparent)] a: E }",
+       "#[error(transparent)] needs to go outside the enum or struct, not on an individual field",
+       "#[error(transparent)]"},
+      {"struct S { #[from] a: E, #[source] b: E }",
+       "#[from] is only supported on the source field, not any other field", "#[from]"},
+      {"struct S { #[from] a: E, b: u8 }", "deriving From requires no fields other than source and backtrace",
+       "#[from]"},
+      {"struct S { #[source] a: &'a E }",
+       "non-static lifetimes are not allowed in the source of an error, because std::error::Error requires the "
+       "source is dyn Error + 'static",
+       "&'a E"},
+      {"enum E { A(#[from] Cow<'a, str>) }",
+       "non-static lifetimes are not allowed in the source of an error, because std::error::Error requires the "
+       "source is dyn Error + 'static",
+       "Cow<'a, str>"},
+      // The message and fmt forms describe a whole error.
+      {"struct S { #[error(\"m\")] a: E }",
+       "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant",
+       "#[error(\"m\")]"},
+      {"enum E { #[error(\"v\")] A { #[error(fmt = f)] a: E } }",
+       "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant",
+       "#[error(fmt = f)]"},
+      {"enum E { #[error(\"a\")] A, /// doc\n B(u8) }", "missing #[error(\"...\")] display attribute",
+       "/// doc\n B(u8)"},
+  };
+  expect_errors(std::begin(cases), std::end(cases));
+}
+
+// Several rules broken at once: the one checked first is reported.
+TEST_F(ValidTest, FirstRuleBrokenWins) {
+  const ErrorCase cases[] = {
+      // transparent + message + fmt: the first transparent rule.
+      {"#[error(transparent)] #[error(\"m\")] #[error(fmt = f)] struct S(E);",
+       "cannot have both #[error(transparent)] and a display attribute", "#[error(\"m\")]"},
+      // Both forms on a struct: the combination, not the struct fmt rule.
+      {"#[error(fmt = f)] #[error(\"m\")] struct S;",
+       "cannot have both #[error(fmt = ...)] and a format arguments attribute", "#[error(\"m\")]"},
+      // Placement of field attributes before the display combinations.
+      {"#[error(transparent)] #[error(\"m\")] #[from] struct S(E);",
+       "not expected here; the #[from] attribute belongs on a specific field", "#[from]"},
+      {"#[backtrace] #[source] struct S(E);",
+       "not expected here; the #[source] attribute belongs on a specific field", "#[source]"},
+      // The enum's own attributes before any variant.
+      {"#[source] enum E { #[error(transparent)] A }",
+       "not expected here; the #[source] attribute belongs on a specific field", "#[source]"},
+      // Transparent and fmt rules before the cross-field rules.
+      {"#[error(transparent)] struct S { #[from] a: E, #[from] b: E }",
+       "#[error(transparent)] requires exactly one field", "#[error(transparent)]"},
+      {"#[error(fmt = f)] struct S { #[from] a: E, #[from] b: E }",
+       "#[error(fmt = ...)] is only supported in enums; for a struct, handwrite your own Display impl",
+       "#[error(fmt = f)]"},
+      // Cross-field rules before each field's own.
+      {"struct S { #[error(\"m\")] a: E, #[source] b: E, #[ source ] c: E }", "duplicate #[source] attribute",
+       "#[ source ]"},
+      // Within one field: #[from], #[source], #[backtrace], transparent.
+      {"struct S { #[from] a: E, #[backtrace] #[source] #[ from ] b: E, #[ source ] c: E }",
+       "duplicate #[from] attribute", "#[ from ]"},
+      // Duplicates before the pairing rules.
+      {"struct S { #[from] a: E, #[source] b: E, #[ source ] c: E }", "duplicate #[source] attribute",
+       "#[ source ]"},
+      // #[from] on another field than #[source] before the field count.
+      {"struct S { #[from] a: E, #[source] b: E, c: u8 }",
+       "#[from] is only supported on the source field, not any other field", "#[from]"},
+      // The field count before the borrowed source.
+      {"struct S { #[from] a: &'a E, b: u8 }", "deriving From requires no fields other than source and backtrace",
+       "#[from]"},
+      // Variant by variant: an error inside an earlier variant first...
+      {"enum E { #[error(transparent)] A, B }", "#[error(transparent)] requires exactly one field",
+       "#[error(transparent)] A"},
+      // ...and a missing display on an earlier variant before an error
+      // inside a later one.
+      {"enum E { #[error(\"a\")] A, B, #[error(transparent)] C }", "missing #[error(\"...\")] display attribute",
+       "B"},
+  };
+  expect_errors(std::begin(cases), std::end(cases));
+}
+
+TEST_F(ValidTest, ValidItems) {
+  const char* sources[] = {
+      "struct S;",
+      "struct S { a: u8 }",
+      "#[error(\"m\")] struct S { source: E, b: u8 }",
+      "#[error(transparent)] struct S(E);",
+      "#[error(transparent)] struct S { inner: Box<dyn Error + Send + Sync> }",
+      // #[from] with a backtrace beside it, or on the same field.
+      "struct S { #[from] a: E, b: Backtrace }",
+      "struct S { #[from] a: E, #[backtrace] b: Option<Backtrace> }",
+      "struct S { #[from] #[backtrace] a: E }",
+      "struct S { #[from] #[source] a: E }",
+      // Lifetimes that a 'static source can carry, or that are not looked at.
+      "struct S { #[source] a: &'static E }",
+      "struct S { #[source] a: Box<dyn Error + 'a> }",
+      "struct S { #[source] a: Wrapper<'static, E> }",
+      "struct S { #[source] a: other<'a>::E }",
+      "struct S { source: &'a E }",
+      "struct S<'a> { #[source] a: E, b: &'a str }",
+      // Enums.
+      "enum E {}",
+      "enum E { A, B(u8) }",
+      "enum E { #[error(\"a\")] A, #[error(transparent)] B(E), #[error(fmt = f)] C }",
+      "#[error(transparent)] enum E { A(E), B(E) }",
+      "#[error(\"shared\")] enum E { A, B { x: u8 } }",
+      "#[error(fmt = f)] enum E { A, B(u8) }",
+      "enum E { A(#[from] E), B { #[source] s: E, t: Backtrace } }",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    Status s = validate(source);
+    EXPECT_TRUE(s.ok()) << s.error().message();
+  }
+}
+
+// A From impl can fill the converted field and one backtrace, nothing more.
+TEST_F(ValidTest, FromFieldCount) {
+  struct Case {
+    const char* source;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"struct S(#[from] E);", true},
+      {"struct S(#[from] E, Backtrace);", true},
+      {"struct S(#[from] E, Backtrace, u8);", false},
+      {"struct S(#[from] #[backtrace] E, u8);", false},
+      {"struct S(#[from] E, #[backtrace] Option<Backtrace>);", true},
+      {"struct S(#[from] E, #[backtrace] Option<Backtrace>, Backtrace);", false},
+      {"struct S(#[from] E, u8);", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Status s = validate(c.source);
+    EXPECT_EQ(s.ok(), c.ok);
+    if (!s.ok()) {
+      EXPECT_EQ(s.error().message(), "deriving From requires no fields other than source and backtrace");
+    }
+  }
+}
+
+TEST_F(ValidTest, NonStaticLifetimes) {
+  struct Case {
+    const char* ty;
+    bool non_static;
+  };
+  const Case cases[] = {
+      {"&'a E", true},
+      {"&'a mut E", true},
+      {"&'_ E", true},
+      {"&'static E", false},
+      // The referenced type of a reference is not looked at.
+      {"&E", false},
+      {"&'static Cow<'a, str>", false},
+      {"Cow<'a, str>", true},
+      {"Cow<'static, str>", false},
+      {"Box<Cow<'a, str>>", true},
+      {"Box<&'a E>", true},
+      {"Wrapper<'_>", true},
+      // Earlier segments and qualified selves are not looked at.
+      {"a<'x>::B", false},
+      {"<Cow<'a, str> as Tr>::Out", false},
+      // Other kinds of argument are skipped.
+      {"Map<Item = &'a E>", false},
+      {"Arr<3>", false},
+      // Other kinds of type are not looked at.
+      {"Box<dyn Error + 'a>", false},
+      {"(&'a E, u8)", false},
+      {"[&'a E]", false},
+      {"(&'a E)", false},
+      {"*const &'a E", false},
+      {"fn(&'a E)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ty);
+    const tree::DeriveInput* item = parse(std::string("struct S { a: ") + c.ty + " }");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(contains_non_static_lifetime(item->fields.fields.at(0).ty), c.non_static);
+  }
+}
+
+}  // namespace
+}  // namespace fx
