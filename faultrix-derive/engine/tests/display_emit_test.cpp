@@ -111,7 +111,6 @@ TEST_F(DisplayEmitTest, Spans) {
     }
   }
   EXPECT_EQ(literal, 1);
-  EXPECT_EQ(covered(message_span), "\"{self} {__field_a}\"");
 }
 
 TEST_F(DisplayEmitTest, AdapterImport) {

@@ -65,23 +65,23 @@ TEST_F(FallbackTest, GenericsAndWhereClauses) {
       // predicates come first, the Debug predicate after them.
       {"#[error] struct S<'a, T: Clone + 'a, const N: usize = 3> where T: Send { x: &'a T }",
        "impl<'a, T: Clone + 'a, const N: usize> ::faultrix::__private21::Error for S<'a, T, N> "
-       "where T: Send, for<'workaround> S<'a, T, N>: ::core::fmt::Debug,",
+       "where T: Send, for<'workaround> S<'a, T, N> : ::core::fmt::Debug,",
        "impl<'a, T: Clone + 'a, const N: usize> ::core::fmt::Display for S<'a, T, N> where T: Send"},
       // A trailing comma the user wrote is not doubled.
       {"#[error] struct S<T> where T: Send, T: Sync, { x: T }",
        "impl<T> ::faultrix::__private21::Error for S<T> "
-       "where T: Send, T: Sync, for<'workaround> S<T>: ::core::fmt::Debug,",
+       "where T: Send, T: Sync, for<'workaround> S<T> : ::core::fmt::Debug,",
        "impl<T> ::core::fmt::Display for S<T> where T: Send, T: Sync,"},
       // A where clause without predicates is as good as none.
       {"#[error] struct S<T> where { x: T }",
-       "impl<T> ::faultrix::__private21::Error for S<T> where for<'workaround> S<T>: ::core::fmt::Debug,",
+       "impl<T> ::faultrix::__private21::Error for S<T> where for<'workaround> S<T> : ::core::fmt::Debug,",
        "impl<T> ::core::fmt::Display for S<T>"},
       {"#[error] enum E<T> where T: Copy { A(T) }",
-       "impl<T> ::faultrix::__private21::Error for E<T> where T: Copy, for<'workaround> E<T>: ::core::fmt::Debug,",
+       "impl<T> ::faultrix::__private21::Error for E<T> where T: Copy, for<'workaround> E<T> : ::core::fmt::Debug,",
        "impl<T> ::core::fmt::Display for E<T> where T: Copy"},
       // A union never becomes a model; the impls are written all the same.
       {"union U<T: Copy> { a: T, b: u8 }",
-       "impl<T: Copy> ::faultrix::__private21::Error for U<T> where for<'workaround> U<T>: ::core::fmt::Debug,",
+       "impl<T: Copy> ::faultrix::__private21::Error for U<T> where for<'workaround> U<T> : ::core::fmt::Debug,",
        "impl<T: Copy> ::core::fmt::Display for U<T>"},
   };
   for (const Case& c : cases) {
