@@ -149,9 +149,15 @@ TEST_F(CursorTest, LookaheadListsWhatWasLookedFor) {
     SCOPED_TRACE(::testing::Message() << tc.source << " " << tc.expectations);
     Cursor c = inside(tc.source);
     Lookahead la(c);
-    if (tc.expectations >= 1) EXPECT_FALSE(la.peek_ident("transparent", "`transparent`"));
-    if (tc.expectations >= 2) EXPECT_FALSE(la.peek_ident("fmt", "`fmt`"));
-    if (tc.expectations >= 3) EXPECT_FALSE(la.peek_string_literal());
+    if (tc.expectations >= 1) {
+      EXPECT_FALSE(la.peek_ident("transparent", "`transparent`"));
+    }
+    if (tc.expectations >= 2) {
+      EXPECT_FALSE(la.peek_ident("fmt", "`fmt`"));
+    }
+    if (tc.expectations >= 3) {
+      EXPECT_FALSE(la.peek_string_literal());
+    }
     Diagnostic d = la.error();
     EXPECT_EQ(d.message(), tc.message);
     EXPECT_EQ(covered(d), tc.covered);

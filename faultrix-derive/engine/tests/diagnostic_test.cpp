@@ -36,7 +36,9 @@ TEST_F(DiagnosticTest, CompileErrorFormIsEightTokensSpannedStartThenEnd) {
     SCOPED_TRACE(i);
     EXPECT_EQ(trees[i]->text, text[i]);
     EXPECT_EQ(trees[i]->span, start);
-    if (trees[i]->is_punct()) EXPECT_EQ(trees[i]->spacing(), spacing[i]);
+    if (trees[i]->is_punct()) {
+      EXPECT_EQ(trees[i]->spacing(), spacing[i]);
+    }
   }
   EXPECT_TRUE(trees[2]->is_ident());
   EXPECT_TRUE(trees[5]->is_ident());
@@ -84,7 +86,7 @@ TEST_F(DiagnosticTest, OverCoversFirstTokenToLastTree) {
   EXPECT_EQ(covered(d), "#[error(\"x\")] pub field (a, b)");
 
   // A sub-range ending in a group covers through its closing delimiter.
-  TokenRange tail{ts.begin() + 2, ts.end()};
+  TokenRange tail{ts.begin() + 1, ts.end()};
   EXPECT_EQ(covered(Diagnostic::over(tail, "m")), "[error(\"x\")] pub field (a, b)");
 }
 

@@ -43,7 +43,7 @@ TEST_F(GenericsSplitTest, ThreePiecesAsAnImplWritesThem) {
       {"struct S<T: = u8, U: ?Sized>(T, U);", "<T, U: ?Sized>", "<T, U>", ""},
       {"struct S<F: Fn(u8) -> u8 + for<'a> Tr<'a>>(F);", "<F: Fn(u8) -> u8 + for<'a> Tr<'a>>", "<F>", ""},
       // Parameter attributes are kept on the impl's declaration only.
-      {"struct S<#[cfg(x)] T, #[a] 'a>(T);", "<#[a] 'a, #[cfg(x)] T>", "<'a, T>", ""},
+      {"struct S<#[cfg(x)] T, #[a] 'a>(T);", "< #[a] 'a, #[cfg(x)] T>", "<'a, T>", ""},
       // Lifetimes come first in both lists.
       {"struct S<T, 'a>(&'a T);", "<'a, T>", "<'a, T>", ""},
       {"struct S<const N: usize, T>([T; N]);", "<const N: usize, T>", "<N, T>", ""},

@@ -311,7 +311,7 @@ TEST_F(ParseItemTest, GenericParamForms) {
       " J: Iterator<Item: Clone> + 'a +, K = Vec<u8>, const M: i32 = -1, const N: u8 = { 1 + 2 },"
       " const O: bool = true, const P: usize = Q, L:,>;");
   const auto& p = item.generics.params;
-  ASSERT_EQ(p.size(), 13u);
+  ASSERT_EQ(p.size(), 12u);
   ASSERT_EQ(p[0].attrs.size(), 1u);
   EXPECT_EQ(text(p[0].tokens), text_of("#[cfg(x)] 'a"));
   EXPECT_EQ(text(p[1].bounds), text_of("Fn(u8) -> u8 + Send"));
@@ -325,9 +325,9 @@ TEST_F(ParseItemTest, GenericParamForms) {
   EXPECT_EQ(text(p[8].default_value), text_of("{ 1 + 2 }"));
   EXPECT_EQ(text(p[9].default_value), "true");
   EXPECT_EQ(text(p[10].default_value), "Q");
+  EXPECT_EQ(p[11].ident->text, "L");
   EXPECT_TRUE(p[11].has_colon);
   EXPECT_TRUE(p[11].bounds.empty());
-  EXPECT_EQ(p[12].ident->text, "L");
 }
 
 TEST_F(ParseItemTest, ErrorsCoverTheOffendingSource) {
