@@ -30,5 +30,14 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
 const tree::Type* type_parameter_of_option(const tree::Type& ty);
 bool type_is_option(const tree::Type& ty);
 TokenStream unoptional_type(const tree::Type& ty);
+// The local a field is bound to by `fields_pat`: the member's local form for
+// a named field, "_N" at the member's span for the field at position N.
+void field_local(const MemberUnraw& member, TokenStream& out);
+// The `From` impl, with its allow attribute, for the container whose
+// #[from] field is `from_field`; `constructor` is what the initializer
+// follows (`S` for a struct, `E::V` for a variant); `backtrace_field` is
+// the container's backtrace field when it is another field.
+TokenStream from_impl(const tree::Generics& generics, const tree::SplitGenerics& split, const TokenStream& ty,
+                      const TokenStream& constructor, const Field& from_field, const Field* backtrace_field);
 
 }  // namespace fx

@@ -8,18 +8,18 @@
 #include "tokens/context.h"
 #include "tokens/quote.h"
 
-namespace fx::expand_fields_detail {
+namespace fx {
 
-// "_N" for the tuple field at position N, at the member's span, so that a
-// type error about the binding points at the field.
-void tuple_binding(const MemberUnraw& member, TokenStream& out) {
+void field_local(const MemberUnraw& member, TokenStream& out) {
+  if (member.is_named()) {
+    member.to_tokens(out);
+    return;
+  }
+  // "_N" carries the member's span, so that a type error about the binding
+  // points at the field.
   std::string name = "_" + std::to_string(member.index());
   out.ident(Context::current().intern(name), member.span());
 }
-
-}  // namespace fx::expand_fields_detail
-
-namespace fx {
 
 const tree::Type* type_parameter_of_option(const tree::Type& ty) {
   // Only the last segment is looked at: `Option<T>`, `core::option::Option<T>`
@@ -57,13 +57,9 @@ TokenStream fields_pat(const std::vector<Field>& fields) {
       throw std::logic_error("fields_pat: named and positional members in one container");
     }
     if (i != 0) inner.punct(',', Spacing::Alone);
-    if (named) {
-      // Field shorthand: the local form of the name is both the field and
-      // the binding, which keeps keyword-named fields (r#type) valid.
-      member.to_tokens(inner);
-    } else {
-      expand_fields_detail::tuple_binding(member, inner);
-    }
+    // Named: field shorthand, the local form of the name is both the field
+    // and the binding, which keeps keyword-named fields (r#type) valid.
+    field_local(member, inner);
   }
   TokenStream out;
   out.group(named ? Delimiter::Brace : Delimiter::Parenthesis, inner);
@@ -90,6 +86,39 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   TokenStream from_member = from_field.member.to_tokens();
   return body.expand(
       {{"from_member", from_member}, {"source_value", source_value}, {"backtrace_init", backtrace_init}});
+}
+
+TokenStream from_impl(const tree::Generics& generics, const tree::SplitGenerics& split, const TokenStream& ty,
+                      const TokenStream& constructor, const Field& from_field, const Field* backtrace_field) {
+  static const Template function(
+      "#[allow(clippy::redundant_field_names)] fn from(#source_var: #from_ty) -> Self { #constructor #from_body }");
+  static const Template impl(
+      "#[automatically_derived] impl #impl_generics ::core::convert::From<#from_ty> for #ty #ty_generics "
+      "#where_clause { #from_function }");
+  static const Template allowed("#[allow(deprecated, unused_qualifications, #lifetime_lints)] #from_impl");
+  static const Template lifetime_lints("clippy::elidable_lifetime_names, clippy::needless_lifetimes,");
+
+  if (!from_field.attrs.from) throw std::logic_error("from_impl: the field has no #[from] attribute");
+  // The impl's own tokens point at the #[from] attribute, so that an error
+  // about the conversion (a conflicting impl, say) lands there.
+  Span span = from_field.attrs.from->span;
+  TokenStream from_ty = unoptional_type(*from_field.ty);
+  TokenStream source_var;
+  source_var.ident("source", span);
+  TokenStream from_body = from_initializer(from_field, backtrace_field, source_var);
+  TokenStream from_function = function.expand(
+      {{"source_var", source_var}, {"from_ty", from_ty}, {"constructor", constructor}, {"from_body", from_body}});
+  // The impl keeps only the item's own where clause: the conversion needs
+  // no bound the item does not already state.
+  TokenStream from = impl.expand({{"impl_generics", split.impl_generics},
+                                  {"from_ty", from_ty},
+                                  {"ty", ty},
+                                  {"ty_generics", split.ty_generics},
+                                  {"where_clause", split.where_clause},
+                                  {"from_function", from_function}},
+                                 span);
+  TokenStream lints = generics.has_lifetime_params() ? lifetime_lints.expand({}) : TokenStream();
+  return allowed.expand({{"lifetime_lints", lints}, {"from_impl", from}});
 }
 
 }  // namespace fx
