@@ -1,0 +1,324 @@
+// Code generated for enums: the worked three-impl example, one arm per
+// variant for `source`, `provide` and `Display`, the `From` impls, and the
+// spans of forwarding and conversion code.
+#include <memory>
+#include <vector>
+
+#include "derive/ast.h"
+#include "derive/expand.h"
+#include "syntax/parse.h"
+#include "tests/support/testing.h"
+
+namespace fx {
+namespace {
+
+constexpr const char* kProvideSig =
+    "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) "
+    "{ #[allow(deprecated)] match self {";
+constexpr const char* kSourceSig =
+    "fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> "
+    "{ use ::faultrix::__private21::AsDynError as _; #[allow(deprecated)] match self {";
+constexpr const char* kFmtSig =
+    "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {";
+constexpr const char* kMatchAllow = "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]";
+
+class ExpandEnumTest : public testing::EngineTest {
+ protected:
+  TokenStream expand(std::string_view source) {
+    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
+    if (!parsed.ok()) {
+      ADD_FAILURE() << "parse failed: " << parsed.error().message();
+      return TokenStream();
+    }
+    items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
+    Result<Input> input = Input::from_parsed(*items_.back());
+    if (!input.ok()) {
+      ADD_FAILURE() << "model failed: " << input.error().message();
+      return TokenStream();
+    }
+    models_.push_back(std::make_unique<Input>(std::move(input.value())));
+    if (!models_.back()->enum_) {
+      ADD_FAILURE() << "not an enum";
+      return TokenStream();
+    }
+    return impl_enum(*models_.back()->enum_);
+  }
+  const Enum& model() const { return *models_.back()->enum_; }
+
+  // The method `fn name ... { ... }` wherever it stands in the output.
+  static TokenStream method(const TokenStream& out, std::string_view name) {
+    TokenStream found;
+    for (const Token* t = out.begin(); t + 1 < out.end(); ++t) {
+      if (!t->is_ident("fn") || !t[1].is_ident(name)) continue;
+      for (const Token* p = t;; p = p->next()) {
+        found.append_tree(p);
+        if (p->is_group(Delimiter::Brace)) return found;
+      }
+    }
+    return found;
+  }
+  static const Token* find(const TokenStream& out, std::string_view text, size_t nth = 0) {
+    for (const Token* t = out.begin(); t != out.end(); ++t) {
+      if (!t->is_group() && t->text == text && nth-- == 0) return t;
+    }
+    return nullptr;
+  }
+
+  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
+  std::vector<std::unique_ptr<Input>> models_;
+};
+
+TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
+  TokenStream out = expand(
+      "enum E<T> { #[error(\"io\")] Io(#[from] std::io::Error), #[error(\"other {0}\")] Other(T) }");
+  EXPECT_TOKENS(out, R"(
+    #[allow(unused_qualifications)] #[automatically_derived]
+    impl<T> ::faultrix::__private21::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
+      fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
+        use ::faultrix::__private21::AsDynError as _;
+        #[allow(deprecated)]
+        match self {
+          E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+          E::Other {..} => ::core::option::Option::None,
+        }
+      }
+    }
+    #[allow(unused_qualifications)] #[automatically_derived]
+    impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
+      fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        use ::faultrix::__private21::AsDisplay as _;
+        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+        match self {
+          E::Io(_0) => __formatter.write_str("io"),
+          E::Other(_0) => match (_0.as_display(),) {
+            (__display0,) => ::core::write!(__formatter, "other {__display0}")
+          },
+        }
+      }
+    }
+    #[allow(deprecated, unused_qualifications,)] #[automatically_derived]
+    impl<T> ::core::convert::From<std::io::Error> for E<T> {
+      #[allow(clippy::redundant_field_names)]
+      fn from(source: std::io::Error) -> Self { E::Io { 0: source, } }
+    }
+  )");
+}
+
+TEST_F(ExpandEnumTest, EnumWithoutVariants) {
+  EXPECT_TOKENS(expand("enum Never {}"), std::string(R"(
+    #[allow(unused_qualifications)] #[automatically_derived]
+    impl ::faultrix::__private21::Error for Never {}
+    #[allow(unused_qualifications)] #[automatically_derived]
+    impl ::core::fmt::Display for Never { )") + kFmtSig + " " + kMatchAllow + " match *self {} } }");
+}
+
+TEST_F(ExpandEnumTest, SourceArms) {
+  TokenStream out = expand(R"(
+    #[error("e")]
+    enum E<T> {
+      Unit,
+      Named { #[source] cause: T, code: u8 },
+      Optional(#[from] Option<Box<dyn std::error::Error + Send + Sync>>),
+      ByName { source: std::io::Error },
+      #[error(transparent)] Forward(T),
+      Plain(u8),
+    })");
+  EXPECT_TOKENS(method(out, "source"), std::string(kSourceSig) + R"(
+      E::Unit {..} => ::core::option::Option::None,
+      E::Named {cause: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+      E::Optional {0: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),
+      E::ByName {source: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+      E::Forward {0: transparent} => ::faultrix::__private21::Error::source(transparent.as_dyn_error()),
+      E::Plain {..} => ::core::option::Option::None,
+    } })");
+  // Bounds in variant order, the Self pair last.
+  std::string text = out.text();
+  EXPECT_NE(text.find(text_of("impl<T> ::faultrix::__private21::Error for E<T> where "
+                              "T: ::faultrix::__private21::Error + 'static + ::faultrix::__private21::Error, "
+                              "Self: ::core::fmt::Debug + ::core::fmt::Display {")),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(ExpandEnumTest, NoSourceOrProvideMethodWithoutSourcesAndBacktraces) {
+  TokenStream out = expand("enum E { #[error(\"a\")] A(u8), #[error(\"b\")] B { x: String } }");
+  EXPECT_TRUE(method(out, "source").empty());
+  EXPECT_TRUE(method(out, "provide").empty());
+  EXPECT_NE(out.text().find(text_of("impl ::faultrix::__private21::Error for E {}")), std::string::npos);
+}
+
+TEST_F(ExpandEnumTest, NoDisplayImplWithoutAnyMessage) {
+  TokenStream out = expand("enum E { A(#[source] std::io::Error), #[error(transparent)] B(X) }");
+  EXPECT_EQ(out.text().find("Display for"), std::string::npos) << out.text();
+  EXPECT_FALSE(method(out, "source").empty());
+}
+
+TEST_F(ExpandEnumTest, ProvideArms) {
+  TokenStream out = expand(R"(
+    #[error("e")]
+    enum E {
+      NoBacktrace(u8),
+      ByType { source: Inner, backtrace: Backtrace },
+      OptionalSource { source: Option<Inner>, backtrace: std::backtrace::Backtrace },
+      Both { #[source] #[backtrace] inner: Inner },
+      Marked { #[source] s: Inner, #[backtrace] bt: Option<Backtrace> },
+      Alone(Backtrace),
+      SourceOfBacktraceType { #[source] bt: my::Backtrace },
+    })");
+  EXPECT_TOKENS(method(out, "provide"), std::string(kProvideSig) + R"(
+      E::NoBacktrace {..} => {}
+      E::ByType { backtrace: backtrace, source: source, .. } => {
+        use ::faultrix::__private21::FaultrixProvide as _;
+        source.faultrix_provide(request);
+        request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace);
+      }
+      E::OptionalSource { backtrace: backtrace, source: source, .. } => {
+        use ::faultrix::__private21::FaultrixProvide as _;
+        if let ::core::option::Option::Some(source) = source { source.faultrix_provide(request); }
+        request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace);
+      }
+      E::Both {inner: source, ..} => {
+        use ::faultrix::__private21::FaultrixProvide as _;
+        source.faultrix_provide(request);
+      }
+      E::Marked {bt: backtrace, ..} => {
+        if let ::core::option::Option::Some(backtrace) = backtrace {
+          request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace);
+        }
+      }
+      E::Alone {0: backtrace, ..} => {
+        request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace);
+      }
+      E::SourceOfBacktraceType {bt: source, ..} => {
+        use ::faultrix::__private21::FaultrixProvide as _;
+        source.faultrix_provide(request);
+      }
+    } })");
+}
+
+TEST_F(ExpandEnumTest, NoProvideWhereTheHostCannotCompileIt) {
+  ctx().set_can_provide(false);
+  TokenStream out = expand("enum E { #[error(\"a\")] A { #[from] source: Inner, backtrace: Backtrace } }");
+  EXPECT_TRUE(method(out, "provide").empty());
+  EXPECT_FALSE(method(out, "source").empty());
+  EXPECT_NE(out.text().find(text_of("E::A { source: source, backtrace: ::core::convert::From::from("
+                                    "::faultrix::__private21::Backtrace::capture()), }")),
+            std::string::npos)
+      << out.text();
+}
+
+TEST_F(ExpandEnumTest, DisplayArms) {
+  TokenStream out = expand(R"(
+    enum E<T, U> {
+      #[error("unit")] Unit,
+      #[error("{x:?} and {y}")] Named { x: T, y: U, z: T },
+      #[error(fmt = path::to::show)] Custom { r#type: T, other: u8 },
+      #[error(fmt = Self::show)] CustomTuple(T, u8),
+      #[error(transparent)] Forward(U),
+      #[error("{self}")] Recursive,
+    })");
+  EXPECT_TOKENS(method(out, "fmt"), std::string(kFmtSig) + " use ::faultrix::__private21::AsDisplay as _; " +
+                                        kMatchAllow + R"( match self {
+      E::Unit {} => __formatter.write_str("unit"),
+      E::Named { x, y, z } => match (x, y.as_display(),) {
+        (__field_x, __display_y,) => ::core::write!(__formatter, "{__field_x:?} and {__display_y}")
+      },
+      E::Custom { r#type, other } => path::to::show(r#type, other, __formatter),
+      E::CustomTuple(_0, _1) => Self::show(_0, _1, __formatter),
+      E::Forward(_0) => ::core::fmt::Display::fmt(_0, __formatter),
+      E::Recursive {} => {
+        #[warn(unconditional_recursion)] fn _fmt() { _fmt() }
+        ::core::write!(__formatter, "{self}")
+      },
+    } })");
+  // Only messages and transparent variants bound the Display impl; fmt
+  // functions state their own requirements.
+  EXPECT_NE(out.text().find(text_of("impl<T, U> ::core::fmt::Display for E<T, U> where "
+                                    "T: ::core::fmt::Debug, U: ::core::fmt::Display {")),
+            std::string::npos)
+      << out.text();
+}
+
+TEST_F(ExpandEnumTest, NoAdapterImportWhenNoMessageNeedsIt) {
+  TokenStream out = expand("enum E { #[error(\"a {0:?}\")] A(u8), #[error(\"b\")] B }");
+  EXPECT_EQ(out.text().find("AsDisplay"), std::string::npos) << out.text();
+}
+
+TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {
+  TokenStream out = expand(R"(
+    enum E<'a> {
+      #[error("a")] A(#[from] std::io::Error),
+      #[error("b")] B(&'a str),
+      #[error("c")] C { #[from] source: Option<std::fmt::Error>, #[backtrace] trace: Option<Backtrace> },
+      #[error("d")] D { #[from] #[backtrace] source: Traced },
+    })");
+  std::string text = out.text();
+  const char* lints = "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
+                      "clippy::needless_lifetimes,)] #[automatically_derived] ";
+  std::string a = text_of(std::string(lints) + R"(
+    impl<'a> ::core::convert::From<std::io::Error> for E<'a> {
+      #[allow(clippy::redundant_field_names)]
+      fn from(source: std::io::Error) -> Self { E::A { 0: source, } }
+    })");
+  std::string c = text_of(std::string(lints) + R"(
+    impl<'a> ::core::convert::From<std::fmt::Error> for E<'a> {
+      #[allow(clippy::redundant_field_names)]
+      fn from(source: std::fmt::Error) -> Self {
+        E::C {
+          source: ::core::option::Option::Some(source),
+          trace: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()),
+        }
+      }
+    })");
+  // The #[from] field is its own backtrace: nothing is captured here.
+  std::string d = text_of(std::string(lints) + R"(
+    impl<'a> ::core::convert::From<Traced> for E<'a> {
+      #[allow(clippy::redundant_field_names)]
+      fn from(source: Traced) -> Self { E::D { source: source, } }
+    })");
+  size_t pa = text.find(a), pc = text.find(c), pd = text.find(d);
+  ASSERT_NE(pa, std::string::npos) << text;
+  ASSERT_NE(pc, std::string::npos) << text;
+  ASSERT_NE(pd, std::string::npos) << text;
+  EXPECT_LT(pa, pc);
+  EXPECT_LT(pc, pd);
+  EXPECT_EQ(pd + d.size(), text.size()) << "the From impls come last";
+}
+
+TEST_F(ExpandEnumTest, SpansOfForwardingAndConversion) {
+  TokenStream out = expand(R"(
+    enum E {
+      #[error(transparent)] Forward(Inner),
+      #[error("o")] Opt { #[source] cause: Option<Inner> },
+      #[error("f")] Conv(#[from] Other),
+    })");
+  const Enum& e = model();
+  TokenStream source = method(out, "source");
+
+  const Token* forward = find(source, "source", 1);  // Error::source(...)
+  ASSERT_NE(forward, nullptr);
+  EXPECT_EQ(covered(forward->span), "transparent");
+  EXPECT_EQ(forward->span, e.variants[0].attrs.transparent->span);
+  EXPECT_EQ(forward[1].span, e.variants[0].attrs.transparent->span) << "the argument group";
+  EXPECT_TRUE(find(source, "__private21", 2)->span.is_call_site());
+
+  EXPECT_EQ(covered(find(source, "as_ref")->span), "cause");
+  EXPECT_EQ(covered(find(source, "?")->span), "cause");
+  // `.as_dyn_error()` of the optional source: at its #[source] attribute.
+  EXPECT_EQ(find(source, "as_dyn_error", 1)->span, e.variants[1].fields[0].attrs.source->span);
+  // Of the #[from] field: at the #[from] attribute.
+  EXPECT_EQ(find(source, "as_dyn_error", 2)->span, e.variants[2].fields[0].attrs.from->span);
+
+  Span from = e.variants[2].fields[0].attrs.from->span;
+  EXPECT_EQ(find(out, "From")->span, from);
+  EXPECT_EQ(find(out, "impl", 2)->span, from);
+  EXPECT_EQ(find(out, "automatically_derived", 2)->span, from);
+  const Token* fn = find(out, "fn", 2);
+  ASSERT_NE(fn, nullptr);
+  EXPECT_TRUE(fn->span.is_call_site()) << "the function's own tokens are call-site";
+  EXPECT_EQ(fn[3].span, from) << "fn from(source: ...)";
+  EXPECT_EQ(covered(find(out, "Conv", 2)->span), "Conv") << "the variant keeps its own name";
+}
+
+}  // namespace
+}  // namespace fx

@@ -1,0 +1,219 @@
+// Field patterns, `From` initializers and impls, and the recognition of
+// `Option<T>` field types.
+#include <memory>
+#include <vector>
+
+#include "derive/expand.h"
+#include "syntax/parse.h"
+#include "tests/support/testing.h"
+
+namespace fx {
+namespace {
+
+class ExpandFieldsTest : public testing::EngineTest {
+ protected:
+  const tree::DeriveInput& parse(std::string_view source) {
+    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
+    if (!parsed.ok()) {
+      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
+      items_.push_back(std::make_unique<tree::DeriveInput>());
+    } else {
+      items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
+    }
+    return *items_.back();
+  }
+
+  // Model fields with members and types only: what these generators read.
+  static std::vector<Field> fields_of(const tree::DeriveInput& item) {
+    std::vector<Field> out;
+    uint32_t position = 0;
+    for (const tree::Field& f : item.fields.fields) {
+      Field field;
+      field.node = &f;
+      field.member = f.ident != nullptr ? MemberUnraw::named(IdentUnraw(*f.ident)) : MemberUnraw::unnamed(position);
+      field.ty = &f.ty;
+      out.push_back(std::move(field));
+      ++position;
+    }
+    return out;
+  }
+
+  const tree::Type& type_of(std::string_view ty) {
+    return parse("struct S { f: " + std::string(ty) + " }").fields.fields.at(0).ty;
+  }
+
+  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
+};
+
+TEST_F(ExpandFieldsTest, OptionRecognition) {
+  struct Case {
+    const char* ty;
+    const char* inner;  // nullptr: not an option
+  };
+  const Case cases[] = {
+      {"Option<T>", "T"},
+      {"Option<Box<dyn std::error::Error>>", "Box<dyn std::error::Error>"},
+      {"std::option::Option<T>", "T"},
+      {"::core::option::Option<io::Error>", "io::Error"},
+      {"<X as Tr>::Option<T>", "T"},
+      {"my::Option<&'static str>", "&'static str"},
+      {"Option<'a>", nullptr},
+      {"Option<A, B>", nullptr},
+      {"Option", nullptr},
+      {"Option<>", nullptr},
+      {"Option<N = T>", nullptr},
+      {"Option<{ 3 }>", nullptr},
+      {"&Option<T>", nullptr},
+      {"«Option<T>»", nullptr},
+      {"(Option<T>)", nullptr},
+      {"Option<T>::Assoc", nullptr},
+      {"Optional<T>", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ty);
+    const tree::Type& ty = type_of(c.ty);
+    EXPECT_EQ(type_is_option(ty), c.inner != nullptr);
+    EXPECT_TOKENS(unoptional_type(ty), c.inner != nullptr ? c.inner : c.ty);
+    const tree::Type* inner = type_parameter_of_option(ty);
+    EXPECT_EQ(inner != nullptr, c.inner != nullptr);
+  }
+}
+
+TEST_F(ExpandFieldsTest, UnoptionalTypeKeepsTheTypesSpans) {
+  const tree::Type& ty = type_of("Option<Inner>");
+  TokenStream inner = unoptional_type(ty);
+  ASSERT_EQ(inner.entry_count(), 1u);
+  EXPECT_EQ(covered(inner.begin()->span), "Inner");
+}
+
+TEST_F(ExpandFieldsTest, FieldPatterns) {
+  struct Case {
+    const char* item;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"struct S;", "{}"},
+      {"struct S {}", "{}"},
+      {"struct S();", "{}"},
+      {"struct S { a: u8, b: String }", "{ a, b }"},
+      // Keyword names stay raw; others lose a needless prefix.
+      {"struct S { r#type: u8, r#kind: u8, r#match: u8 }", "{ r#type, kind, r#match }"},
+      {"struct S(u8, String);", "(_0, _1)"},
+      {"struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8);", "(_0, _1, _2, _3, _4, _5, _6, _7, _8, _9, _10)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::vector<Field> fields = fields_of(parse(c.item));
+    EXPECT_TOKENS(fields_pat(fields), c.pattern);
+  }
+}
+
+TEST_F(ExpandFieldsTest, PatternBindingsCarryTheMembersSpans) {
+  std::vector<Field> named = fields_of(parse("struct S { path: u8, r#kind: u8 }"));
+  TokenStream pat = fields_pat(named);
+  const Token* inner = pat.begin()->inner_begin();
+  EXPECT_EQ(covered(inner[0].span), "path");
+  EXPECT_EQ(covered(inner[2].span), "r#kind");
+
+  std::vector<Field> tuple = fields_of(parse("struct S(u8, u8);"));
+  tuple[1].member = MemberUnraw::unnamed(1, named[0].member.span());
+  TokenStream tpat = fields_pat(tuple);
+  const Token* t = tpat.begin()->inner_begin();
+  EXPECT_TRUE(t[0].span.is_call_site());
+  EXPECT_EQ(covered(t[2].span), "path");
+}
+
+TEST_F(ExpandFieldsTest, MixedMembersAreAnInternalError) {
+  std::vector<Field> fields = fields_of(parse("struct S { a: u8, b: u8 }"));
+  fields[1].member = MemberUnraw::unnamed(1);
+  EXPECT_THROW(fields_pat(fields), std::logic_error);
+}
+
+TEST_F(ExpandFieldsTest, FromInitializers) {
+  struct Case {
+    const char* item;
+    int backtrace;  // index of the backtrace field, or -1
+    const char* initializer;
+  };
+  const Case cases[] = {
+      {"struct S { source: io::Error }", -1, "{ source: source, }"},
+      {"struct S(io::Error);", -1, "{ 0: source, }"},
+      {"struct S { source: Option<io::Error> }", -1, "{ source: ::core::option::Option::Some(source), }"},
+      {"struct S { source: io::Error, backtrace: Backtrace }", 1,
+       "{ source: source, backtrace: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+      {"struct S(io::Error, Option<Backtrace>);", 1,
+       "{ 0: source, 1: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()), }"},
+      {"struct S { bt: std::backtrace::Backtrace, r#type: Option<E> }", 0,
+       "{ r#type: ::core::option::Option::Some(source), bt: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::vector<Field> fields = fields_of(parse(c.item));
+    const Field* backtrace = c.backtrace >= 0 ? &fields[c.backtrace] : nullptr;
+    const Field& from = fields[c.backtrace == 0 ? 1 : 0];
+    TokenStream source_var = lex_plain("source");
+    TokenStream init = from_initializer(from, backtrace, source_var);
+    EXPECT_TOKENS(init, c.initializer);
+    EXPECT_EQ(init.begin()->next(), init.end()) << "one brace group";
+  }
+}
+
+TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
+  const tree::DeriveInput& item = parse("#[from] struct S<'a, T: Clone> where T: Copy { cause: Option<E>, r: &'a T }");
+  std::vector<Field> fields = fields_of(item);
+  Span from_span = item.attrs.at(0).pound->span;
+  fields[0].attrs.from = From{&item.attrs[0], from_span};
+  TokenStream ty = lex_plain("S");
+  tree::SplitGenerics split = tree::split_for_impl(item.generics);
+  TokenStream out = from_impl(item.generics, split, ty, ty, fields[0], nullptr);
+  EXPECT_TOKENS(out,
+                "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, clippy::needless_lifetimes,)] "
+                "#[automatically_derived] impl<'a, T: Clone> ::core::convert::From<E> for S<'a, T> where T: Copy { "
+                "#[allow(clippy::redundant_field_names)] fn from(source: E) -> Self { "
+                "S { cause: ::core::option::Option::Some(source), } } }");
+
+  // The allow attribute is call-site; from `#[automatically_derived]` on,
+  // the impl's own tokens are at the attribute, the type keeps its own.
+  const Token* p = out.begin()->next()->next();
+  ASSERT_TRUE(p->is_punct('#'));
+  for (const Token* t = p; t != out.end(); t = t->next()) {
+    if (t->is_ident("E")) {
+      EXPECT_EQ(covered(t->span), "E");
+    } else if (t->is_ident("impl") || t->is_ident("for") || t->is_ident("From") || t->is_punct('#') ||
+               t->is_group()) {
+      EXPECT_EQ(t->span, from_span) << t->text;
+    }
+  }
+  const Token* fn_from = nullptr;
+  const Token* body = out.end();
+  for (const Token* t = out.begin(); t != out.end(); ++t) {
+    if (t->is_group(Delimiter::Brace) && body == out.end()) body = t;
+  }
+  ASSERT_NE(body, out.end());
+  for (const Token* t = body->inner_begin(); t != body->inner_end(); ++t) {
+    if (t->is_ident("source")) EXPECT_EQ(t->span, from_span);
+    if (t->is_ident("fn")) fn_from = t;
+  }
+  ASSERT_NE(fn_from, nullptr);
+  EXPECT_TRUE(fn_from->span.is_call_site()) << "the function's own tokens are call-site";
+}
+
+TEST_F(ExpandFieldsTest, FromImplWithoutLifetimesAllowsTwoLints) {
+  const tree::DeriveInput& item = parse("enum E<T, const N: usize> { V(X) }");
+  const tree::Variant& v = item.variants.at(0);
+  Field field;
+  field.node = &v.fields.fields[0];
+  field.member = MemberUnraw::unnamed(0);
+  field.ty = &v.fields.fields[0].ty;
+  field.attrs.from = From{nullptr, Span::call_site()};
+  TokenStream ty = lex_plain("E");
+  TokenStream constructor = lex_plain("E::V");
+  tree::SplitGenerics split = tree::split_for_impl(item.generics);
+  EXPECT_TOKENS(from_impl(item.generics, split, ty, constructor, field, nullptr),
+                "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
+                "impl<T, const N: usize> ::core::convert::From<X> for E<T, N> { "
+                "#[allow(clippy::redundant_field_names)] fn from(source: X) -> Self { E::V { 0: source, } } }");
+}
+
+}  // namespace
+}  // namespace fx

@@ -1,0 +1,312 @@
+// Code generated for structs: the impl shapes, the inferred bounds, the
+// `provide` forms and the spans that errors in generated code point at.
+#include <memory>
+#include <vector>
+
+#include "derive/ast.h"
+#include "derive/expand.h"
+#include "syntax/parse.h"
+#include "tests/support/testing.h"
+
+namespace fx {
+namespace {
+
+constexpr const char* kErrorImpl = "#[allow(unused_qualifications)] #[automatically_derived] impl";
+constexpr const char* kSourceSig =
+    "fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> "
+    "{ use ::faultrix::__private21::AsDynError as _;";
+constexpr const char* kDisplayImpl = "#[allow(unused_qualifications)] #[automatically_derived] impl";
+constexpr const char* kFmtSig =
+    "{ #[allow(clippy::used_underscore_binding)] "
+    "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {";
+constexpr const char* kProvideSig =
+    "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {";
+
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) {
+    out += p;
+    out += ' ';
+  }
+  return out;
+}
+
+class ExpandStructTest : public testing::EngineTest {
+ protected:
+  // Parses, builds the model and generates; the parsed item and the model
+  // stay alive in the fixture so spans and records can be inspected.
+  TokenStream expand(std::string_view source) {
+    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
+    if (!parsed.ok()) {
+      ADD_FAILURE() << "parse failed: " << parsed.error().message();
+      return TokenStream();
+    }
+    items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
+    Result<Input> input = Input::from_parsed(*items_.back());
+    if (!input.ok()) {
+      ADD_FAILURE() << "model failed: " << input.error().message();
+      return TokenStream();
+    }
+    models_.push_back(std::make_unique<Input>(std::move(input.value())));
+    if (!models_.back()->struct_) {
+      ADD_FAILURE() << "not a struct";
+      return TokenStream();
+    }
+    return impl_struct(*models_.back()->struct_);
+  }
+  const Struct& model() const { return *models_.back()->struct_; }
+
+  // The method `fn name ... { ... }` wherever it stands in the output.
+  static TokenStream method(const TokenStream& out, std::string_view name) {
+    TokenStream found;
+    for (const Token* t = out.begin(); t + 1 < out.end(); ++t) {
+      if (!t->is_ident("fn") || !t[1].is_ident(name)) continue;
+      for (const Token* p = t;; p = p->next()) {
+        found.append_tree(p);
+        if (p->is_group(Delimiter::Brace)) return found;
+      }
+    }
+    return found;
+  }
+  // The first token with this text anywhere in the output.
+  static const Token* find(const TokenStream& out, std::string_view text, size_t nth = 0) {
+    for (const Token* t = out.begin(); t != out.end(); ++t) {
+      if (!t->is_group() && t->text == text && nth-- == 0) return t;
+    }
+    return nullptr;
+  }
+
+  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
+  std::vector<std::unique_ptr<Input>> models_;
+};
+
+TEST_F(ExpandStructTest, ImplShapes) {
+  struct Case {
+    const char* item;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"#[error(transparent)] struct W(Inner);",
+       cat({kErrorImpl, "::faultrix::__private21::Error for W {", kSourceSig,
+            "::faultrix::__private21::Error::source(self.0.as_dyn_error()) } }", kDisplayImpl,
+            "::core::fmt::Display for W", kFmtSig, "::core::fmt::Display::fmt(&self.0, __formatter) } }"})},
+      {"#[error(\"failed\")] struct E { #[source] cause: C, other: u8 }",
+       cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
+            "::core::option::Option::Some(self.cause.as_dyn_error()) } }", kDisplayImpl,
+            "::core::fmt::Display for E", kFmtSig,
+            "#[allow(unused_variables, deprecated)] let Self { cause, other } = self; "
+            "__formatter.write_str(\"failed\") } }"})},
+      {"#[error(\"failed\")] struct E { #[from] source: Option<C>, backtrace: Backtrace }",
+       cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
+            "::core::option::Option::Some(self.source.as_ref()?.as_dyn_error()) }", kProvideSig,
+            "use ::faultrix::__private21::FaultrixProvide as _; "
+            "if let ::core::option::Option::Some(source) = &self.source { source.faultrix_provide(request); } "
+            "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.backtrace); } }",
+            kDisplayImpl, "::core::fmt::Display for E", kFmtSig,
+            "#[allow(unused_variables, deprecated)] let Self { source, backtrace } = self; "
+            "__formatter.write_str(\"failed\") } }",
+            "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
+            "impl ::core::convert::From<C> for E { #[allow(clippy::redundant_field_names)] "
+            "fn from(source: C) -> Self { E { source: ::core::option::Option::Some(source), "
+            "backtrace: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), } } }"})},
+      // No message and not transparent: no Display impl, roles still apply.
+      {"struct E { source: C }",
+       cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
+            "::core::option::Option::Some(self.source.as_dyn_error()) } }"})},
+      {"struct E;", cat({kErrorImpl, "::faultrix::__private21::Error for E {}"})},
+      {"#[error(\"unit\")] struct U;",
+       cat({kErrorImpl, "::faultrix::__private21::Error for U {}", kDisplayImpl, "::core::fmt::Display for U",
+            kFmtSig, "#[allow(unused_variables, deprecated)] let Self {} = self; __formatter.write_str(\"unit\") } }"})},
+      {"#[error(\"tuple\")] struct T(u8);",
+       cat({kErrorImpl, "::faultrix::__private21::Error for T {}", kDisplayImpl, "::core::fmt::Display for T",
+            kFmtSig, "#[allow(unused_variables, deprecated)] let Self(_0) = self; __formatter.write_str(\"tuple\") } }"})},
+      // A shorthand placeholder brings the display adapter into scope.
+      {"#[error(\"code {0}\")] struct T(u8);",
+       cat({kErrorImpl, "::faultrix::__private21::Error for T {}", kDisplayImpl, "::core::fmt::Display for T",
+            kFmtSig,
+            "use ::faultrix::__private21::AsDisplay as _; #[allow(unused_variables, deprecated)] "
+            "let Self(_0) = self; match (_0.as_display(),) { (__display0,) => "
+            "::core::write!(__formatter, \"code {__display0}\") } } }"})},
+      // A raw type name keeps its prefix in every header.
+      {"#[error(\"x\")] struct r#Match { #[from] source: C }",
+       cat({kErrorImpl, "::faultrix::__private21::Error for r#Match {", kSourceSig,
+            "::core::option::Option::Some(self.source.as_dyn_error()) } }", kDisplayImpl,
+            "::core::fmt::Display for r#Match", kFmtSig,
+            "#[allow(unused_variables, deprecated)] let Self { source } = self; __formatter.write_str(\"x\") } }",
+            "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
+            "impl ::core::convert::From<C> for r#Match { #[allow(clippy::redundant_field_names)] "
+            "fn from(source: C) -> Self { r#Match { source: source, } } }"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_TOKENS(expand(c.item), c.expected);
+  }
+}
+
+TEST_F(ExpandStructTest, InferredBounds) {
+  struct Case {
+    const char* item;
+    const char* error_where;    // after `for S<...>`, before the body
+    const char* display_where;  // likewise for the Display impl
+  };
+  const Case cases[] = {
+      // A type parameter always asks Self to be Debug + Display.
+      {"#[error(\"x\")] struct S<T> { x: T }", "where Self: ::core::fmt::Debug + ::core::fmt::Display", ""},
+      {"#[error(\"x\")] struct S<'a, const N: usize> { r: &'a [u8; N] }", "", ""},
+      // A generic source is bounded on its inner type when optional.
+      {"#[error(\"x\")] struct S<T> { #[source] s: Option<T> }",
+       "where T: ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display", ""},
+      {"#[error(\"x\")] struct S<T> { source: Box<T> }",
+       "where Box<T>: ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display",
+       ""},
+      // A concrete source adds nothing.
+      {"#[error(\"x\")] struct S<T> { #[source] s: std::io::Error, t: T }",
+       "where Self: ::core::fmt::Debug + ::core::fmt::Display", ""},
+      {"#[error(transparent)] struct W<T>(T);",
+       "where T: ::faultrix::__private21::Error, Self: ::core::fmt::Debug + ::core::fmt::Display",
+       "where T: ::core::fmt::Display"},
+      // Formatted fields bound the Display impl only, in field then trait order.
+      {"#[error(\"{y} {x:?}\")] struct S<T, U> { x: T, y: U }",
+       "where Self: ::core::fmt::Debug + ::core::fmt::Display",
+       "where T: ::core::fmt::Debug, U: ::core::fmt::Display"},
+      {"#[error(\"{x:x} {x} {x:?}\")] struct S<T> { x: T }", "where Self: ::core::fmt::Debug + ::core::fmt::Display",
+       "where T: ::core::fmt::Debug + ::core::fmt::Display + ::core::fmt::LowerHex"},
+      {"#[error(\"{0} {1}\")] struct S<T>(T, u8);", "where Self: ::core::fmt::Debug + ::core::fmt::Display",
+       "where T: ::core::fmt::Display"},
+      // Behind a reference there is nothing to bound.
+      {"#[error(\"{0}\")] struct S<'a, T>(&'a T);", "where Self: ::core::fmt::Debug + ::core::fmt::Display", ""},
+      // The item's own predicates come first, on both impls.
+      {"#[error(\"{0}\")] struct S<T>(T) where T: Clone;",
+       "where T: Clone, Self: ::core::fmt::Debug + ::core::fmt::Display", "where T: Clone, T: ::core::fmt::Display"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    TokenStream out = expand(c.item);
+    // Split the output at its top-level impl bodies: where clauses are the
+    // trees between the type's generics and the body.
+    std::vector<std::string> wheres;
+    TokenStream current;
+    bool in_where = false;
+    for (const Token* t = out.begin(); t != out.end(); t = t->next()) {
+      if (t->is_ident("where")) in_where = true;
+      if (t->is_group(Delimiter::Brace)) {
+        wheres.push_back(current.text());
+        current = TokenStream();
+        in_where = false;
+        continue;
+      }
+      if (in_where) current.append_tree(t);
+    }
+    ASSERT_GE(wheres.size(), 2u);
+    EXPECT_EQ(wheres[0], text_of(c.error_where));
+    EXPECT_EQ(wheres[1], text_of(c.display_where));
+  }
+}
+
+TEST_F(ExpandStructTest, ProvideForms) {
+  struct Case {
+    const char* item;
+    const char* provide;  // "" for no provide method
+  };
+  const Case cases[] = {
+      {"#[error(\"x\")] struct S { source: E }", ""},
+      // Without a source there is nothing to forward to, and no import.
+      {"#[error(\"x\")] struct S { backtrace: std::backtrace::Backtrace }",
+       "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.backtrace); }"},
+      {"#[error(\"x\")] struct S { #[backtrace] bt: Option<Backtrace> }",
+       "if let ::core::option::Option::Some(backtrace) = &self.bt { "
+       "request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace); } }"},
+      {"#[error(\"x\")] struct S(#[source] E, Backtrace);",
+       "use ::faultrix::__private21::FaultrixProvide as _; self.0.faultrix_provide(request); "
+       "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.1); }"},
+      // A marked backtrace still comes after the source in a struct.
+      {"#[error(\"x\")] struct S { #[source] s: E, #[backtrace] b: Backtrace }",
+       "use ::faultrix::__private21::FaultrixProvide as _; self.s.faultrix_provide(request); "
+       "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.b); }"},
+      // One field that is both: the source alone provides.
+      {"#[error(\"x\")] struct S { #[source] #[backtrace] inner: E }",
+       "use ::faultrix::__private21::FaultrixProvide as _; self.inner.faultrix_provide(request); }"},
+      {"#[error(\"x\")] struct S { #[from] #[backtrace] inner: Option<E> }",
+       "use ::faultrix::__private21::FaultrixProvide as _; "
+       "if let ::core::option::Option::Some(source) = &self.inner { source.faultrix_provide(request); } }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    TokenStream provide = method(expand(c.item), "provide");
+    if (*c.provide == '\0') {
+      EXPECT_TRUE(provide.empty()) << provide.text();
+    } else {
+      EXPECT_TOKENS(provide, std::string(kProvideSig) + " " + c.provide);
+    }
+  }
+}
+
+TEST_F(ExpandStructTest, NoProvideWhereTheHostCannotCompileIt) {
+  ctx().set_can_provide(false);
+  TokenStream out = expand("#[error(\"x\")] struct S { #[from] source: E, backtrace: Backtrace }");
+  EXPECT_TRUE(method(out, "provide").empty());
+  // The conversion still captures a backtrace; only offering it is gated.
+  EXPECT_NE(out.text().find(text_of("::faultrix::__private21::Backtrace::capture()")), std::string::npos);
+  EXPECT_FALSE(method(out, "source").empty());
+}
+
+TEST_F(ExpandStructTest, LifetimeParametersAllowTheLifetimeLintsOnFrom) {
+  TokenStream out = expand("#[error(\"x\")] struct S<'a> { #[from] source: E, r: std::marker::PhantomData<&'a ()> }");
+  EXPECT_NE(out.text().find(text_of("#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
+                                    "clippy::needless_lifetimes,)] #[automatically_derived] impl<'a> "
+                                    "::core::convert::From<E> for S<'a>")),
+            std::string::npos)
+      << out.text();
+}
+
+TEST_F(ExpandStructTest, SpansPointAtTheUsersTokens) {
+  {
+    SCOPED_TRACE("transparent forwarding at the keyword");
+    TokenStream out = expand("#[error(transparent)] struct W(Inner);");
+    TokenStream source = method(out, "source");
+    const Token* call = find(source, "source", 1);  // Error::source(...)
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(covered(call->span), "transparent");
+    EXPECT_EQ(covered(find(source, "as_dyn_error")->span), "transparent");
+    // The private module's name keeps the call site everywhere.
+    EXPECT_TRUE(find(source, "__private21", 1)->span.is_call_site());
+    EXPECT_TRUE(find(source, "__private21", 2)->span.is_call_site());
+  }
+  {
+    SCOPED_TRACE("optional source: .as_ref()? at the member, the rest at the attribute");
+    TokenStream out = expand("#[error(\"x\")] struct S { #[source] cause: Option<E> }");
+    TokenStream source = method(out, "source");
+    EXPECT_EQ(covered(find(source, "as_ref")->span), "cause");
+    EXPECT_EQ(covered(find(source, "?")->span), "cause");
+    Span attr = model().fields[0].attrs.source->span;
+    EXPECT_EQ(find(source, "as_dyn_error")->span, attr);
+    EXPECT_EQ(find(source, "self", 1)->span, attr);  // after `&self`
+    EXPECT_EQ(covered(find(source, "cause")->span), "cause");
+  }
+  {
+    SCOPED_TRACE("From impl at the #[from] attribute");
+    TokenStream out = expand("#[error(\"x\")] struct S(#[from] E);");
+    Span attr = model().fields[0].attrs.from->span;
+    const Token* from = find(out, "From");
+    ASSERT_NE(from, nullptr);
+    EXPECT_EQ(from->span, attr);
+    EXPECT_EQ(find(out, "convert")->span, attr);
+    EXPECT_EQ(find(out, "automatically_derived", 2)->span, attr);
+    const Token* var = find(out, "source", 1);  // fn from(source: E)
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->span, attr);
+  }
+  {
+    SCOPED_TRACE("type name: the user's location, resolved at the call site");
+    TokenStream out = expand("#[error(\"x\")] struct Named;");
+    const Token* ty = find(out, "Named");
+    ASSERT_NE(ty, nullptr);
+    const Context::SpanEntry& e = ctx().entry(ty->span);
+    EXPECT_EQ(e.kind, Context::SpanEntry::Kind::Resolved);
+    EXPECT_EQ(covered(ty->span), "Named");
+    EXPECT_EQ(e.b, Span::call_site().id);
+  }
+}
+
+}  // namespace
+}  // namespace fx
