@@ -1,0 +1,142 @@
+// Display output of the message forms, transparent forwarding and
+// `fmt = path` functions, checked through `to_string()`.
+#![deny(warnings)]
+
+use faultrix::Error;
+use std::fmt;
+
+#[derive(Error, Debug)]
+#[error("plain message")]
+struct Plain;
+
+#[derive(Error, Debug)]
+#[error("escaped {{braces}} and }} alone")]
+struct Escaped;
+
+#[derive(Error, Debug)]
+#[error("{} + {} = {sum}", 1, 2, sum = 1 + 2)]
+struct ExplicitArgs;
+
+#[derive(Error, Debug)]
+#[error("[{:>5}] [{:<3}] [{:#x}] [{:?}]", "ab", 7, 255, "q")]
+struct Specs;
+
+#[derive(Error, Debug)]
+#[error("trailing comma",)]
+struct TrailingComma;
+
+#[derive(Error, Debug)]
+#[error("len {}", .0.len())]
+struct FieldInArgs(Vec<u8>);
+
+#[derive(Error, Debug)]
+#[error("{} at {}:{}", .file, .line, .col)]
+struct NamedFieldsInArgs {
+    file: &'static str,
+    line: u32,
+    col: u32,
+}
+
+#[derive(Error, Debug)]
+enum Kinds {
+    #[error("unit variant")]
+    Unit,
+    #[error("tuple {}", .0)]
+    Tuple(u8),
+    #[error("struct {}", .name)]
+    Struct { name: String },
+    #[error("{}", "only an argument")]
+    OnlyArg,
+}
+
+fn show_code(code: &u16, f: &mut fmt::Formatter) -> fmt::Result {
+    write!(f, "code {:03}", code)
+}
+
+mod render {
+    pub fn pair(a: &u8, b: &String, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        write!(f, "{a}/{b}")
+    }
+}
+
+#[derive(Error, Debug)]
+enum WithFmt {
+    #[error(fmt = show_code)]
+    Code(u16),
+    #[error(fmt = render::pair)]
+    Pair { a: u8, b: String },
+    #[error(fmt = Self::describe)]
+    Described,
+    #[error("message beside fmt variants")]
+    Message,
+}
+
+impl WithFmt {
+    fn describe(f: &mut fmt::Formatter) -> fmt::Result {
+        f.write_str("described by an associated function")
+    }
+}
+
+#[derive(Error, Debug)]
+#[error("inner says hi")]
+struct Inner;
+
+#[derive(Error, Debug)]
+#[error(transparent)]
+struct TransparentStruct(Inner);
+
+#[derive(Error, Debug)]
+enum TransparentVariant {
+    #[error(transparent)]
+    Forward(Inner),
+    #[error("own")]
+    Own,
+}
+
+// A message on the enum serves every variant without its own.
+#[derive(Error, Debug)]
+#[error("shared message")]
+enum Shared {
+    A,
+    B(u8),
+    #[error("own message")]
+    C,
+}
+
+#[derive(Error, Debug)]
+#[allow(dead_code)]
+enum r#Type {
+    #[error("raw variant")]
+    r#Loop { r#type: u8 },
+}
+
+#[test]
+fn message_forms() {
+    let cases: &[(&dyn std::error::Error, &str)] = &[
+        (&Plain, "plain message"),
+        (&Escaped, "escaped {braces} and } alone"),
+        (&ExplicitArgs, "1 + 2 = 3"),
+        (&Specs, "[   ab] [7  ] [0xff] [\"q\"]"),
+        (&TrailingComma, "trailing comma"),
+        (&FieldInArgs(vec![1, 2, 3]), "len 3"),
+        (&NamedFieldsInArgs { file: "a.rs", line: 3, col: 9 }, "a.rs at 3:9"),
+        (&Kinds::Unit, "unit variant"),
+        (&Kinds::Tuple(7), "tuple 7"),
+        (&Kinds::Struct { name: "n".into() }, "struct n"),
+        (&Kinds::OnlyArg, "only an argument"),
+        (&WithFmt::Code(7), "code 007"),
+        (&WithFmt::Pair { a: 1, b: "two".into() }, "1/two"),
+        (&WithFmt::Described, "described by an associated function"),
+        (&WithFmt::Message, "message beside fmt variants"),
+        (&TransparentStruct(Inner), "inner says hi"),
+        (&TransparentVariant::Forward(Inner), "inner says hi"),
+        (&TransparentVariant::Own, "own"),
+        (&Shared::A, "shared message"),
+        (&Shared::B(1), "shared message"),
+        (&Shared::C, "own message"),
+        (&r#Type::r#Loop { r#type: 1 }, "raw variant"),
+    ];
+    for (error, expected) in cases {
+        assert_eq!(error.to_string(), *expected);
+    }
+}

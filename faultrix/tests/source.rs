@@ -1,0 +1,195 @@
+// `source()` of every way a field becomes the source, and of transparent
+// forwarding, including sources that are only reachable through a deref to
+// `dyn Error + Send + Sync`.
+#![deny(warnings)]
+
+use faultrix::Error;
+use std::error::Error as StdError;
+use std::fmt;
+use std::io;
+use std::ops::Deref;
+
+#[derive(Error, Debug)]
+#[error("leaf")]
+struct Leaf;
+
+#[derive(Error, Debug)]
+#[error("middle")]
+struct Middle(#[source] Leaf);
+
+#[derive(Error, Debug)]
+#[error("marked")]
+#[allow(dead_code)]
+struct Marked {
+    #[source]
+    cause: io::Error,
+    code: u8,
+}
+
+#[derive(Error, Debug)]
+#[error("named source")]
+struct ByName {
+    source: Leaf,
+}
+
+// An attribute elsewhere beats a field that is merely named `source`.
+#[derive(Error, Debug)]
+#[error("attribute wins")]
+#[allow(dead_code)]
+struct AttributeWins {
+    source: String,
+    #[source]
+    real: Leaf,
+}
+
+#[derive(Error, Debug)]
+#[error("raw name is not the source")]
+#[allow(dead_code)]
+struct RawName {
+    r#source: Leaf,
+}
+
+#[derive(Error, Debug)]
+#[error("optional")]
+struct Optional {
+    #[source]
+    cause: Option<Leaf>,
+}
+
+#[derive(Error, Debug)]
+#[error("boxed")]
+struct Boxed(#[from] Box<dyn StdError + Send + Sync>);
+
+#[derive(Error, Debug)]
+#[error("boxed plain")]
+struct BoxedPlain {
+    source: Box<dyn StdError + 'static>,
+}
+
+#[derive(Error, Debug)]
+#[error("optional boxed")]
+struct OptionalBoxed {
+    source: Option<Box<dyn StdError + Send + Sync>>,
+}
+
+#[derive(Error, Debug)]
+#[error(transparent)]
+struct Transparent(Middle);
+
+#[derive(Error, Debug)]
+#[allow(dead_code)]
+enum Mixed {
+    #[error("io")]
+    Io(#[from] io::Error),
+    #[error("leafy")]
+    Leafy { #[source] leaf: Leaf, extra: u8 },
+    #[error("maybe")]
+    Maybe(#[source] Option<Middle>),
+    #[error(transparent)]
+    Forward(Middle),
+    #[error("none")]
+    Nothing,
+}
+
+// A catch-all error type in the style of popular ones: not an Error itself,
+// but dereferencing to one.
+#[derive(Debug)]
+struct CatchAll(Box<dyn StdError + Send + Sync>);
+
+impl Deref for CatchAll {
+    type Target = dyn StdError + Send + Sync;
+    fn deref(&self) -> &Self::Target {
+        &*self.0
+    }
+}
+
+impl fmt::Display for CatchAll {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+        fmt::Display::fmt(&*self.0, f)
+    }
+}
+
+#[derive(Error, Debug)]
+#[error("wrapped catch-all")]
+struct FromCatchAll(#[from] CatchAll);
+
+#[derive(Error, Debug)]
+#[error(transparent)]
+struct TransparentCatchAll(CatchAll);
+
+#[derive(Error, Debug)]
+enum CatchAllVariants {
+    #[error(transparent)]
+    Forward(CatchAll),
+    #[error("from")]
+    From(#[from] CatchAll),
+}
+
+fn text(e: Option<&(dyn StdError + 'static)>) -> Option<String> {
+    e.map(|e| e.to_string())
+}
+
+#[test]
+fn sources_of_structs() {
+    let io = || io::Error::new(io::ErrorKind::Other, "disk");
+    let cases: Vec<(Box<dyn StdError>, Option<&str>)> = vec![
+        (Box::new(Leaf), None),
+        (Box::new(Middle(Leaf)), Some("leaf")),
+        (Box::new(Marked { cause: io(), code: 1 }), Some("disk")),
+        (Box::new(ByName { source: Leaf }), Some("leaf")),
+        (Box::new(AttributeWins { source: "x".into(), real: Leaf }), Some("leaf")),
+        (Box::new(RawName { r#source: Leaf }), None),
+        (Box::new(Optional { cause: Some(Leaf) }), Some("leaf")),
+        (Box::new(Optional { cause: None }), None),
+        (Box::new(Boxed(Box::new(Leaf))), Some("leaf")),
+        (Box::new(BoxedPlain { source: Box::new(Leaf) }), Some("leaf")),
+        (Box::new(OptionalBoxed { source: Some(Box::new(io())) }), Some("disk")),
+        (Box::new(OptionalBoxed { source: None }), None),
+    ];
+    for (error, expected) in &cases {
+        assert_eq!(text(error.source()).as_deref(), *expected, "source of {error:?}");
+    }
+}
+
+#[test]
+fn transparent_forwards_source_and_display() {
+    let t = Transparent(Middle(Leaf));
+    assert_eq!(t.to_string(), "middle");
+    // The forwarded source is the inner error's source, not the inner error.
+    assert_eq!(text(t.source()).as_deref(), Some("leaf"));
+    assert!(Transparent(Middle(Leaf)).source().unwrap().source().is_none());
+}
+
+#[test]
+fn sources_of_variants() {
+    let cases: Vec<(Mixed, Option<&str>)> = vec![
+        (Mixed::Io(io::Error::new(io::ErrorKind::Other, "disk")), Some("disk")),
+        (Mixed::Leafy { leaf: Leaf, extra: 0 }, Some("leaf")),
+        (Mixed::Maybe(Some(Middle(Leaf))), Some("middle")),
+        (Mixed::Maybe(None), None),
+        (Mixed::Forward(Middle(Leaf)), Some("leaf")),
+        (Mixed::Nothing, None),
+    ];
+    for (error, expected) in &cases {
+        assert_eq!(text(error.source()).as_deref(), *expected, "source of {error:?}");
+    }
+    assert_eq!(Mixed::Forward(Middle(Leaf)).to_string(), "middle");
+}
+
+#[test]
+fn types_that_deref_to_dyn_error() {
+    let catch_all = || CatchAll(Box::new(Middle(Leaf)));
+    let wrapped: FromCatchAll = catch_all().into();
+    assert_eq!(text(wrapped.source()).as_deref(), Some("middle"));
+
+    let transparent = TransparentCatchAll(catch_all());
+    assert_eq!(transparent.to_string(), "middle");
+    assert_eq!(text(transparent.source()).as_deref(), Some("leaf"));
+
+    let forward = CatchAllVariants::Forward(catch_all());
+    assert_eq!(forward.to_string(), "middle");
+    assert_eq!(text(forward.source()).as_deref(), Some("leaf"));
+    let from: CatchAllVariants = catch_all().into();
+    assert_eq!(from.to_string(), "from");
+    assert_eq!(text(from.source()).as_deref(), Some("middle"));
+}
