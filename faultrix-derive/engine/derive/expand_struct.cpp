@@ -12,12 +12,13 @@
 namespace fx::expand_struct_detail {
 
 // The body of `source`, or nothing when the struct has no source.
-TokenStream source_body(const Struct& input, InferredBounds& error_bounds, const TokenStream& priv) {
-  static const Template transparent_source("::faultrix::#private::Error::source(self.#member.as_dyn_error())");
+TokenStream source_body(const Struct& input, InferredBounds& error_bounds, const TokenStream& priv,
+                        const TokenStream& self_) {
+  static const Template transparent_source("::faultrix::#private::Error::source(#self_.#member.as_dyn_error())");
   static const Template error_bound("::faultrix::#private::Error");
   static const Template static_error_bound("::faultrix::#private::Error + 'static");
   static const Template as_ref(".as_ref()?");
-  static const Template dyn_error("self.#member #asref.as_dyn_error()");
+  static const Template dyn_error("#self_.#member #asref.as_dyn_error()");
   static const Template some("::core::option::Option::Some(#dyn_error)");
 
   if (input.attrs.transparent) {
@@ -26,7 +27,8 @@ TokenStream source_body(const Struct& input, InferredBounds& error_bounds, const
     TokenStream member = only.member.to_tokens();
     // Spanned at the `transparent` keyword: a field type that is not an
     // error is reported there.
-    return transparent_source.expand({{"private", priv}, {"member", member}}, input.attrs.transparent->span);
+    return transparent_source.expand({{"private", priv}, {"self_", self_}, {"member", member}},
+                                     input.attrs.transparent->span);
   }
   const Field* source = input.source_field();
   if (source == nullptr) return TokenStream();
@@ -36,21 +38,21 @@ TokenStream source_body(const Struct& input, InferredBounds& error_bounds, const
   // An optional source: `None` makes `source()` return `None`.
   TokenStream asref = type_is_option(*source->ty) ? as_ref.expand({}, source->member.span()) : TokenStream();
   TokenStream member = source->member.to_tokens();
-  TokenStream dyn = dyn_error.expand({{"member", member}, {"asref", asref}}, source->source_span());
+  TokenStream dyn = dyn_error.expand({{"self_", self_}, {"member", member}, {"asref", asref}}, source->source_span());
   return some.expand({{"dyn_error", dyn}});
 }
 
 // The body of `provide` for the backtrace field.
 TokenStream provide_body(const Struct& input, const Field& backtrace, const TokenStream& request,
-                         const TokenStream& priv) {
+                         const TokenStream& priv, const TokenStream& self_) {
   static const Template self_provide_option(
       "if let ::core::option::Option::Some(backtrace) = &self.#backtrace { "
       "#request.provide_ref::<::faultrix::#private::Backtrace>(backtrace); }");
   static const Template self_provide_plain(
       "#request.provide_ref::<::faultrix::#private::Backtrace>(&self.#backtrace);");
   static const Template source_provide_option(
-      "if let ::core::option::Option::Some(source) = &self.#source { source.faultrix_provide(#request); }");
-  static const Template source_provide_plain("self.#source.faultrix_provide(#request);");
+      "if let ::core::option::Option::Some(source) = &#self_.#source { source.faultrix_provide(#request); }");
+  static const Template source_provide_plain("#self_.#source.faultrix_provide(#request);");
   static const Template forwarding("use ::faultrix::#private::FaultrixProvide as _; #source_provide #self_provide");
 
   TokenStream backtrace_member = backtrace.member.to_tokens();
@@ -64,7 +66,7 @@ TokenStream provide_body(const Struct& input, const Field& backtrace, const Toke
   TokenStream source_member = source->member.to_tokens();
   const Template& forward = type_is_option(*source->ty) ? source_provide_option : source_provide_plain;
   TokenStream source_provide =
-      forward.expand({{"source", source_member}, {"request", request}}, source->member.span());
+      forward.expand({{"self_", self_}, {"source", source_member}, {"request", request}}, source->member.span());
   // One field that is both: the source provides its own backtrace.
   if (source->member == backtrace.member) self_provide = TokenStream();
   return forwarding.expand(
@@ -102,7 +104,13 @@ TokenStream impl_struct(const Struct& input) {
   TokenStream priv = private_token();
   InferredBounds error_bounds;
 
-  TokenStream source = source_body(input, error_bounds, priv);
+  // `self` inside pieces spanned at the user's tokens stays at the call
+  // site, where the method's `self` parameter is: a span from another
+  // hygiene context (an item handed to a macro that adds the derive) would
+  // not resolve to it.
+  TokenStream self_;
+  self_.ident("self");
+  TokenStream source = source_body(input, error_bounds, priv, self_);
   TokenStream source_fn;
   if (!source.empty()) source_fn = source_method.expand({{"private", priv}, {"source_body", source}});
 
@@ -113,7 +121,7 @@ TokenStream impl_struct(const Struct& input) {
   if (backtrace != nullptr && Context::current().can_provide()) {
     TokenStream request;
     request.ident("request");
-    TokenStream body = provide_body(input, *backtrace, request, priv);
+    TokenStream body = provide_body(input, *backtrace, request, priv, self_);
     provide_fn = provide_method.expand({{"request", request}, {"provide_body", body}});
   }
 

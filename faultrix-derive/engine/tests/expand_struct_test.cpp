@@ -280,7 +280,8 @@ TEST_F(ExpandStructTest, SpansPointAtTheUsersTokens) {
     EXPECT_EQ(covered(find(source, "?")->span), "cause");
     Span attr = model().fields[0].attrs.source->span;
     EXPECT_EQ(find(source, "as_dyn_error")->span, attr);
-    EXPECT_EQ(find(source, "self", 1)->span, attr);  // after `&self`
+    // `self` stays where the method's parameter is.
+    EXPECT_TRUE(find(source, "self", 1)->span.is_call_site());
     EXPECT_EQ(covered(find(source, "cause")->span), "cause");
   }
   {
