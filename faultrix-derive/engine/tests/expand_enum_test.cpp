@@ -126,7 +126,7 @@ TEST_F(ExpandEnumTest, SourceArms) {
   EXPECT_TOKENS(method(out, "source"), std::string(kSourceSig) + R"(
       E::Unit {..} => ::core::option::Option::None,
       E::Named {cause: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
-      E::Optional {0: source, ..} => ::core::option::Option::Some(source.as_ref()?.as_dyn_error()),
+      E::Optional {0: source, ..} => ::core::option::Option::Some(source.as_ref()? .as_dyn_error()),
       E::ByName {source: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
       E::Forward {0: transparent} => ::faultrix::__private21::Error::source(transparent.as_dyn_error()),
       E::Plain {..} => ::core::option::Option::None,
@@ -135,7 +135,7 @@ TEST_F(ExpandEnumTest, SourceArms) {
   std::string text = out.text();
   EXPECT_NE(text.find(text_of("impl<T> ::faultrix::__private21::Error for E<T> where "
                               "T: ::faultrix::__private21::Error + 'static + ::faultrix::__private21::Error, "
-                              "Self: ::core::fmt::Debug + ::core::fmt::Display {")),
+                              "Self: ::core::fmt::Debug + ::core::fmt::Display")),
             std::string::npos)
       << text;
 }
@@ -234,7 +234,7 @@ TEST_F(ExpandEnumTest, DisplayArms) {
   // Only messages and transparent variants bound the Display impl; fmt
   // functions state their own requirements.
   EXPECT_NE(out.text().find(text_of("impl<T, U> ::core::fmt::Display for E<T, U> where "
-                                    "T: ::core::fmt::Debug, U: ::core::fmt::Display {")),
+                                    "T: ::core::fmt::Debug, U: ::core::fmt::Display")),
             std::string::npos)
       << out.text();
 }

@@ -120,7 +120,7 @@ TEST_F(ExpandFieldsTest, PatternBindingsCarryTheMembersSpans) {
   TokenStream tpat = fields_pat(tuple);
   const Token* t = tpat.begin()->inner_begin();
   EXPECT_TRUE(t[0].span.is_call_site());
-  EXPECT_EQ(covered(t[2].span), "path");
+  EXPECT_EQ(t[2].span, named[0].member.span());
 }
 
 TEST_F(ExpandFieldsTest, MixedMembersAreAnInternalError) {

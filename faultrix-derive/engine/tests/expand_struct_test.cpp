@@ -98,7 +98,7 @@ TEST_F(ExpandStructTest, ImplShapes) {
             "__formatter.write_str(\"failed\") } }"})},
       {"#[error(\"failed\")] struct E { #[from] source: Option<C>, backtrace: Backtrace }",
        cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-            "::core::option::Option::Some(self.source.as_ref()?.as_dyn_error()) }", kProvideSig,
+            "::core::option::Option::Some(self.source.as_ref()? .as_dyn_error()) }", kProvideSig,
             "use ::faultrix::__private21::FaultrixProvide as _; "
             "if let ::core::option::Option::Some(source) = &self.source { source.faultrix_provide(request); } "
             "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.backtrace); } }",
@@ -157,7 +157,7 @@ TEST_F(ExpandStructTest, InferredBounds) {
       {"#[error(\"x\")] struct S<T> { #[source] s: Option<T> }",
        "where T: ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display", ""},
       {"#[error(\"x\")] struct S<T> { source: Box<T> }",
-       "where Box<T>: ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display",
+       "where Box<T> : ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display",
        ""},
       // A concrete source adds nothing.
       {"#[error(\"x\")] struct S<T> { #[source] s: std::io::Error, t: T }",

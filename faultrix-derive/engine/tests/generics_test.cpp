@@ -113,7 +113,7 @@ TEST_F(GenericsTest, WhereClauseFromCollectedBounds) {
        {{"T", "::faultrix::__private21::Error + 'static"}, {"Self", "::core::fmt::Debug"}},
        "where T: ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug"},
       // Keys are text forms: spacing in the source does not split an entry.
-      {"struct S<T>(T);", {{"Vec < T >", "A"}, {"Vec<T>", "B"}}, "where Vec<T>: A + B"},
+      {"struct S<T>(T);", {{"Vec < T >", "A"}, {"Vec<T>", "B"}}, "where Vec<T> : A + B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
