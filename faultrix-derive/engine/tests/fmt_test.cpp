@@ -1,0 +1,333 @@
+// Field shorthand in format strings: the rewritten message, the bindings,
+// the (field, trait) pairs, the flags, and the one error.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "derive/fmt.h"
+#include "tests/support/testing.h"
+#include "tokens/literal.h"
+
+namespace fx {
+namespace {
+
+class FmtTest : public testing::EngineTest {
+ protected:
+  // "path code" gives named fields with those identifiers (lexed, so each
+  // member has its own span); "#2" gives two tuple fields; "" none.
+  std::vector<Field> make_fields(std::string_view spec) {
+    std::vector<Field> fields;
+    if (!spec.empty() && spec[0] == '#') {
+      uint32_t n = static_cast<uint32_t>(std::stoul(std::string(spec.substr(1))));
+      for (uint32_t i = 0; i < n; ++i) {
+        Field f;
+        f.member = MemberUnraw::unnamed(i, Span::call_site());
+        fields.push_back(f);
+      }
+      return fields;
+    }
+    const TokenStream& names = lex(spec);
+    for (const Token* t = names.begin(); t != names.end(); t = t->next()) {
+      Field f;
+      f.member = MemberUnraw::named(IdentUnraw(*t));
+      fields.push_back(f);
+    }
+    return fields;
+  }
+
+  // `"message", args...` as attribute collection leaves it: the literal,
+  // its value, the tokens after it, and needs_formatting when there are any.
+  Display make_display(std::string_view source) {
+    const TokenStream& ts = lex(source);
+    Display d;
+    d.message_token = *ts.begin();
+    std::optional<std::string> value = string_literal_value(*ts.begin());
+    EXPECT_TRUE(value.has_value()) << source;
+    d.message_value = value.value_or("");
+    d.arg_tokens.append(TokenRange{ts.begin()->next(), ts.end()});
+    d.needs_formatting = !d.arg_tokens.empty();
+    return d;
+  }
+
+  static std::vector<std::pair<std::string, std::string>> bindings_text(const Display& d) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [name, value] : d.local_bindings) out.emplace_back(name.text(), value.text());
+    return out;
+  }
+};
+
+using Pairs = std::vector<std::pair<uint32_t, Trait>>;
+using Bindings = std::vector<std::pair<std::string, std::string>>;
+
+struct ShorthandCase {
+  const char* fields;
+  const char* attr;
+  // The rewritten message value; unchanged when null.
+  const char* message;
+  Bindings bindings;
+  Pairs pairs;
+  bool adapter = false;
+  bool formats_self = false;
+};
+
+TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
+  const ShorthandCase cases[] = {
+      {"path code", R"("failed at {path}: {code:?}")", "failed at {__display_path}: {__field_code:?}",
+       {{"__display_path", "path.as_display()"}, {"__field_code", "code"}},
+       {{0, Trait::Display}, {1, Trait::Debug}},
+       true},
+      {"#1", R"("{0} and {0:p}")", "{__display0} and {__pointer0:p}",
+       {{"__display0", "_0.as_display()"}, {"__pointer0", "::faultrix::__private21::Var(_0)"}},
+       {{0, Trait::Display}, {0, Trait::Pointer}},
+       true},
+      {"#2", R"("{1:x} then {1:X}")", "{__field1:x} then {__field1:X}",
+       {{"__field1", "_1"}},
+       {{1, Trait::LowerHex}, {1, Trait::UpperHex}}},
+      // Escaped braces are copied; `x` is then plain text.
+      {"x", R"("{{x}} {{{x}}}")", "{{x}} {{{__display_x}}}", {{"__display_x", "x.as_display()"}},
+       {{0, Trait::Display}}, true},
+      // Placeholders without a name or index are the macro's.
+      {"x", R"("{} {:?} {:>4}")", nullptr, {}, {}},
+      // A raw placeholder stays; the plain name finds the raw field, whose
+      // local must be raw again.
+      {"r#type", R"("{r#type} {type}")", "{r#type} {__display_type}",
+       {{"__display_type", "r#type.as_display()"}}, {{0, Trait::Display}}, true},
+      {"kind", R"("{_} {_kind}")", nullptr, {}, {}, true},
+      // The same binding name is made once; different specs make different
+      // names, and every (field, trait) is recorded once.
+      {"x", R"("{x} {x}")", "{__display_x} {__display_x}", {{"__display_x", "x.as_display()"}},
+       {{0, Trait::Display}}, true},
+      {"x", R"("{x} {x:?}")", "{__display_x} {__field_x:?}",
+       {{"__display_x", "x.as_display()"}, {"__field_x", "x"}},
+       {{0, Trait::Debug}, {0, Trait::Display}},
+       true},
+      {"x", R"("{x:?} {x:x} {x:?}")", "{__field_x:?} {__field_x:x} {__field_x:?}", {{"__field_x", "x"}},
+       {{0, Trait::Debug}, {0, Trait::LowerHex}}},
+      // An explicit argument of the field's name shadows the field.
+      {"x", R"("{x}", x = 1)", nullptr, {}, {}},
+      // An explicit argument that collides with the binding name moves the
+      // binding aside, as often as needed.
+      {"x", R"("{x}", __display_x = 1, ___display_x = 2)", "{____display_x}",
+       {{"____display_x", "x.as_display()"}}, {{0, Trait::Display}}, true},
+      // `self` is not a field; with an empty spec it formats the value being
+      // displayed.
+      {"x", R"("{self}")", nullptr, {}, {}, true, true},
+      {"x", R"("{self:?}")", nullptr, {}, {}, false, false},
+      // In a container with named fields a number is a positional argument,
+      // written back without leading zeros.
+      {"x", R"("{00} {1:?}", a, b)", "{0} {1:?}", {}, {}, true},
+      {"#1", R"("{0}", x = 1)", "{__display0}", {{"__display0", "_0.as_display()"}}, {{0, Trait::Display}},
+       true},
+      // Unknown names are left for the macro to report, yet an empty spec
+      // still asks for the display adapter.
+      {"x", R"("{missing} {other:?}")", nullptr, {}, {}, true},
+      // Text around placeholders, non-ASCII included, is kept byte for byte.
+      {"x", R"("é {x} ü")", "é {__display_x} ü", {{"__display_x", "x.as_display()"}}, {{0, Trait::Display}},
+       true},
+      {"", R"("{é}")", nullptr, {}, {}},
+  };
+  for (const ShorthandCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fields) + " / " + c.attr);
+    std::vector<Field> fields = make_fields(c.fields);
+    Display d = make_display(c.attr);
+    std::string before = d.message_value;
+    ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+    EXPECT_EQ(d.message_value, c.message ? c.message : before);
+    EXPECT_EQ(d.message_token.text, string_literal_text(d.message_value));
+    Bindings expected;
+    for (const auto& [name, value] : c.bindings) expected.emplace_back(text_of(name), text_of(value));
+    EXPECT_EQ(bindings_text(d), expected);
+    EXPECT_EQ(Pairs(d.formatted_fields.begin(), d.formatted_fields.end()), c.pairs);
+    EXPECT_EQ(d.uses_display_adapter, c.adapter);
+    EXPECT_EQ(d.formats_self, c.formats_self);
+    EXPECT_TRUE(d.needs_formatting);
+  }
+}
+
+TEST_F(FmtTest, SpecsSelectTraitsByTheirLastCharacter) {
+  struct Row {
+    const char* spec;
+    Trait trait;
+    const char* binding;
+  };
+  const Row rows[] = {
+      {"", Trait::Display, "__display_v"},  {":?", Trait::Debug, "__field_v"},
+      {":#?", Trait::Debug, "__field_v"},   {":x?", Trait::Debug, "__field_v"},
+      {":o", Trait::Octal, "__field_v"},    {":x", Trait::LowerHex, "__field_v"},
+      {":#X", Trait::UpperHex, "__field_v"}, {":p", Trait::Pointer, "__pointer_v"},
+      {":b", Trait::Binary, "__field_v"},   {":08.3e", Trait::LowerExp, "__field_v"},
+      {":E", Trait::UpperExp, "__field_v"}, {":>8", Trait::Display, "__field_v"},
+      {":.3", Trait::Display, "__field_v"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.spec);
+    std::vector<Field> fields = make_fields("v");
+    Display d = make_display("\"{v" + std::string(r.spec) + "}\"");
+    ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+    EXPECT_EQ(d.message_value, "{" + std::string(r.binding) + r.spec + "}");
+    EXPECT_EQ(Pairs(d.formatted_fields.begin(), d.formatted_fields.end()), (Pairs{{0, r.trait}}));
+    // Only an empty spec goes through the display adapter.
+    EXPECT_EQ(d.uses_display_adapter, r.spec[0] == '\0');
+  }
+}
+
+TEST_F(FmtTest, BraceOnlyMessagesNeedFormattingWithoutBindings) {
+  for (const char* attr : {R"("a }} b")", R"("plain {{")"}) {
+    SCOPED_TRACE(attr);
+    std::vector<Field> fields = make_fields("x");
+    Display d = make_display(attr);
+    std::string before = d.message_value;
+    ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+    EXPECT_TRUE(d.needs_formatting);
+    EXPECT_EQ(d.message_value, before);
+    EXPECT_TRUE(d.local_bindings.empty());
+  }
+  std::vector<Field> fields = make_fields("x");
+  Display plain = make_display(R"("no braces")");
+  ASSERT_TRUE(expand_shorthand(plain, fields, ContainerKind::Struct).ok());
+  EXPECT_FALSE(plain.needs_formatting);
+  EXPECT_FALSE(plain.uses_display_adapter);
+}
+
+// A malformed format string is left exactly as it was (for the formatting
+// macro to report), even when placeholders before the fault were
+// rewritable; only needs_formatting is set.
+TEST_F(FmtTest, MalformedMessagesKeepTheRecordAsItWas) {
+  const struct {
+    const char* fields;
+    const char* attr;
+  } cases[] = {
+      {"x", R"("{x} ends with {")"},
+      {"#1", R"("{0} {4294967296}")"},
+      {"x", R"("{x} {x")"},
+      {"x", R"("{x:?} {x:")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attr);
+    std::vector<Field> fields = make_fields(c.fields);
+    Display d = make_display(c.attr);
+    Token literal = d.message_token;
+    std::string before = d.message_value;
+    ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+    EXPECT_EQ(d.message_value, before);
+    EXPECT_EQ(d.message_token.text, literal.text);
+    EXPECT_TRUE(d.local_bindings.empty());
+    EXPECT_TRUE(d.formatted_fields.empty());
+    EXPECT_FALSE(d.uses_display_adapter);
+    EXPECT_TRUE(d.needs_formatting);
+  }
+  // The largest index that fits is still an index.
+  std::vector<Field> fields = make_fields("#1");
+  Display d = make_display(R"("{4294967295}")");
+  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::TupleStruct).ok());
+  EXPECT_EQ(d.message_value, "{4294967295}");
+  EXPECT_TRUE(d.uses_display_adapter);
+}
+
+TEST_F(FmtTest, PositionalPlaceholderWithPositionalArgumentIsAmbiguous) {
+  const struct {
+    ContainerKind kind;
+    const char* kind_text;
+  } kinds[] = {{ContainerKind::TupleStruct, "tuple struct"}, {ContainerKind::TupleVariant, "tuple variant"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind_text);
+    std::vector<Field> fields = make_fields("#2");
+    Display d = make_display(R"("{1} {0}", name = 1, a + b.len(), c)");
+    Status s = expand_shorthand(d, fields, k.kind);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message(), std::string("ambiguous reference to positional arguments by number in a ") +
+                                       k.kind_text + "; change this to a named argument");
+    EXPECT_EQ(covered(s.error()), "a + b.len()");
+    EXPECT_TRUE(d.local_bindings.empty());
+  }
+}
+
+TEST_F(FmtTest, PositionalArgumentsThatCannotBeDelimitedCannotBeAmbiguous) {
+  // `a; b` is no expression the scanner knows, so only the coarse scan ran:
+  // named arguments are still found, positional ones are not.
+  std::vector<Field> fields = make_fields("#1");
+  Display d = make_display(R"("{0} {n}", a; b, n = 1)");
+  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::TupleStruct).ok());
+  EXPECT_EQ(d.message_value, "{__display0} {n}");
+}
+
+TEST_F(FmtTest, NumbersInNamedContainersAreNeverAmbiguous) {
+  std::vector<Field> fields = make_fields("x");
+  Display d = make_display(R"("{0}", a)");
+  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+  EXPECT_EQ(d.message_value, "{0}");
+}
+
+TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
+  std::vector<Field> fields = make_fields("path ptr");
+  Display d = make_display(R"("at \"{path}\" {ptr:p}")");
+  Span message_span = d.message_token.span;
+  Span path_span = fields[0].member.span();
+  Span ptr_span = fields[1].member.span();
+  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+
+  EXPECT_EQ(d.message_value, "at \"{__display_path}\" {__pointer_ptr:p}");
+  EXPECT_EQ(d.message_token.text, R"("at \"{__display_path}\" {__pointer_ptr:p}")");
+  EXPECT_EQ(d.message_token.span, message_span);
+  ASSERT_EQ(d.local_bindings.size(), 2u);
+
+  // The binding names are reported at the message.
+  EXPECT_EQ(d.local_bindings[0].first.begin()->span, message_span);
+  EXPECT_EQ(d.local_bindings[1].first.begin()->span, message_span);
+
+  // A field's local resolves where the field is declared but is located at
+  // the message.
+  auto expect_resolved = [&](Span s, Span field_span) {
+    const Context::SpanEntry& e = ctx().entry(s);
+    EXPECT_EQ(e.kind, Context::SpanEntry::Kind::Resolved);
+    EXPECT_EQ(e.a, message_span.id);
+    EXPECT_EQ(e.b, field_span.id);
+  };
+  const TokenStream& display_value = d.local_bindings[0].second;
+  expect_resolved(display_value.begin()->span, path_span);
+  // `.as_display()` sits at the message too.
+  for (const Token* t = display_value.begin() + 1; t != display_value.end(); t = t->next()) {
+    EXPECT_EQ(t->span, message_span) << t->text;
+  }
+
+  // The pointer wrapper's path is the derive's own, at the call site; only
+  // the local inside it is the user's.
+  const TokenStream& pointer_value = d.local_bindings[1].second;
+  const Token* group = nullptr;
+  for (const Token* t = pointer_value.begin(); t != pointer_value.end(); t = t->next()) {
+    if (t->is_group()) {
+      group = t;
+      continue;
+    }
+    EXPECT_TRUE(t->span.is_call_site()) << t->text;
+  }
+  ASSERT_NE(group, nullptr);
+  expect_resolved(group->inner_begin()->span, ptr_span);
+}
+
+TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {
+  const struct {
+    const char* text;
+    const char* digits;
+    const char* ident;
+  } rows[] = {
+      {"12ab}", "12", "12ab"},
+      {"x_1:?}", "", "x_1"},
+      {"007", "007", "007"},
+      {"", "", ""},
+      {"é", "", ""},
+      {"a-b", "", "a"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::string_view rest = r.text;
+    EXPECT_EQ(take_int(rest), r.digits);
+    EXPECT_EQ(rest, std::string_view(r.text).substr(std::string_view(r.digits).size()));
+    rest = r.text;
+    EXPECT_EQ(take_ident(rest), r.ident);
+    EXPECT_EQ(rest, std::string_view(r.text).substr(std::string_view(r.ident).size()));
+  }
+}
+
+}  // namespace
+}  // namespace fx
