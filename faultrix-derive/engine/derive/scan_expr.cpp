@@ -394,9 +394,10 @@ bool is_numeric_literal(const Token& t) {
   return t.is_literal() && !t.text.empty() && t.text[0] >= '0' && t.text[0] <= '9';
 }
 
-// A lifetime arrives as `'` (joint) followed by its identifier.
+// A lifetime arrives as `'` (joint) followed by its identifier. `p` is
+// null at the end.
 bool is_lifetime_at(const Token* p, const Token* end) {
-  return p != end && p->is_punct('\'') && p->joint() && p + 1 != end && p[1].is_ident();
+  return p != nullptr && p->is_punct('\'') && p->joint() && p + 1 != end && p[1].is_ident();
 }
 
 // A brace group, or an invisible group whose only tree is a brace group.

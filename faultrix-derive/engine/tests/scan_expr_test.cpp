@@ -129,7 +129,7 @@ TEST_F(ScanExprTest, StopsInFrontOfTheCommaThatEndsTheArgument) {
 }
 
 TEST_F(ScanExprTest, FinishesAtTheEndOfTheTokens) {
-  for (const char* expr : {"a", "a..", "if a { b }", "x?", "|x| x"}) {
+  for (const char* expr : {"a", "a..", "if a { b }", "x?", "|x| x", "break", "continue", "return"}) {
     SCOPED_TRACE(expr);
     std::string rest;
     Status s = scan(expr, rest);
