@@ -191,9 +191,8 @@ fn lifetimes_and_const_generics() {
     assert_eq!(array.data.len(), 4);
     let mixed = Mixed::Items { first: &1u8, all: [0; 2] };
     assert_eq!(mixed.to_string(), "first 1 of 2");
-    if let Mixed::Items { all, .. } = mixed {
-        assert_eq!(all.len(), 2);
-    }
+    let Mixed::Items { all, .. } = mixed;
+    assert_eq!(all.len(), 2);
 }
 
 #[derive(Error, Debug)]
