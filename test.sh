@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs every test suite of the project and ends with "N passed, M failed":
+#   1. the engine's unit tests (GoogleTest, built with CMake, run by ctest);
+#   2. cargo's tests of the workspace: integration tests of derived types,
+#      the UI (compile-fail) cases, unit and doc tests;
+#   3. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
+#      unstable generic member access feature is available.
+# The C++ compiler is $CXX (default c++); each compiler gets its own CMake
+# build folder. Exit status is non-zero when anything failed.
+set -uo pipefail
+cd "$(dirname "$0")"
+
+CXX=${CXX:-c++}
+export CXX
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ "$JOBS" -gt 8 ] && JOBS=8
+BUILD=${BUILD:-build-test-$(basename "$CXX")}
+LOG=$(mktemp -d)
+trap 'rm -rf "$LOG"' EXIT
+
+passed=0
+failed=0
+
+section() { printf '\n=== %s\n' "$*"; }
+
+# Adds the counts of every "test result:" line of a cargo log. A run that
+# failed without reporting a failed test (a compile error) counts as one
+# failure.
+count_cargo() { # log status [require-tests]
+  local p f
+  p=$(grep -Eo 'test result: [a-zA-Z]+\. [0-9]+ passed' "$1" | awk '{s+=$4} END {print s+0}')
+  f=$(grep -Eo '; [0-9]+ failed' "$1" | awk '{s+=$2} END {print s+0}')
+  if [ "$2" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  if [ "${3:-}" = require-tests ] && [ "$p" -eq 0 ] && [ "$f" -eq 0 ]; then
+    echo "no tests ran"
+    f=1
+  fi
+  passed=$((passed + p))
+  failed=$((failed + f))
+}
+
+section "engine unit tests ($CXX, $BUILD)"
+if cmake -S faultrix-derive/engine -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug >"$LOG/cmake" 2>&1 &&
+  cmake --build "$BUILD" -j"$JOBS" >>"$LOG/cmake" 2>&1; then
+  ctest --test-dir "$BUILD" -j"$JOBS" --output-on-failure 2>&1 | tee "$LOG/ctest" | tail -n 30
+  status=${PIPESTATUS[0]}
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$LOG/ctest" | tail -n 1)
+  if [ -n "$line" ]; then
+    f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+    t=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  elif [ "$status" -ne 0 ]; then
+    failed=$((failed + 1))
+  fi
+else
+  tail -n 40 "$LOG/cmake"
+  echo "engine build failed"
+  failed=$((failed + 1))
+fi
+
+section "cargo tests ($CXX)"
+cargo test --workspace -j"$JOBS" 2>&1 | tee "$LOG/cargo" | grep -E '^(test |test result|error|failures:|---- )' | grep -v '\.\.\. ok$'
+count_cargo "$LOG/cargo" "${PIPESTATUS[0]}"
+
+section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
+# A separate target folder: the bootstrap build enables different cfgs, and
+# sharing one folder would rebuild both ways on every run.
+RUSTC_BOOTSTRAP=1 CARGO_TARGET_DIR=target/bootstrap cargo test -p faultrix --test provide -j"$JOBS" 2>&1 |
+  tee "$LOG/bootstrap" | grep -E '^(test |test result|error|failures:|---- )' | grep -v '\.\.\. ok$'
+count_cargo "$LOG/bootstrap" "${PIPESTATUS[0]}" require-tests
+
+echo
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
