@@ -23,7 +23,7 @@ fn inner() -> Inner {
     Inner { backtrace: Backtrace::force_capture() }
 }
 
-fn provided(error: &(dyn StdError + 'static)) -> Option<&Backtrace> {
+fn provided<'a>(error: &'a (dyn StdError + 'static)) -> Option<&'a Backtrace> {
     request_ref::<Backtrace>(error)
 }
 
