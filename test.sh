@@ -42,7 +42,7 @@ count_cargo() { # log status [require-tests]
 section "engine unit tests ($CXX, $BUILD)"
 if cmake -S faultrix-derive/engine -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug >"$LOG/cmake" 2>&1 &&
   cmake --build "$BUILD" -j"$JOBS" >>"$LOG/cmake" 2>&1; then
-  ctest --test-dir "$BUILD" -j"$JOBS" --output-on-failure 2>&1 | tee "$LOG/ctest" | tail -n 30
+  ctest --test-dir "$BUILD" -j"$JOBS" --output-on-failure 2>&1 | tee "$LOG/ctest" | grep -vE '^ *(Start +[0-9]+|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' 
   status=${PIPESTATUS[0]}
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$LOG/ctest" | tail -n 1)
   if [ -n "$line" ]; then
@@ -60,8 +60,17 @@ else
 fi
 
 section "cargo tests ($CXX)"
-cargo test --workspace -j"$JOBS" 2>&1 | tee "$LOG/cargo" | grep -E '^(test |test result|error|failures:|---- )' | grep -v '\.\.\. ok$'
-count_cargo "$LOG/cargo" "${PIPESTATUS[0]}"
+# One cargo run per test target, so a test crate that fails to build costs
+# one failure and does not hide the others.
+targets=("--lib" "--doc" "--examples")
+for f in faultrix/tests/*.rs; do targets+=("--test $(basename "$f" .rs)"); done
+for target in "${targets[@]}"; do
+  # shellcheck disable=SC2086
+  cargo test -p faultrix $target -j"$JOBS" >"$LOG/cargo" 2>&1
+  status=$?
+  grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/cargo" | sed "s|^|[$target] |"
+  count_cargo "$LOG/cargo" "$status"
+done
 
 section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
 # A separate target folder: the bootstrap build enables different cfgs, and
