@@ -300,6 +300,10 @@ TEST_F(ExpandEnumTest, SpansOfForwardingAndConversion) {
   EXPECT_EQ(covered(forward->span), "transparent");
   EXPECT_EQ(forward->span, e.variants[0].attrs.transparent->span);
   EXPECT_EQ(forward[1].span, e.variants[0].attrs.transparent->span) << "the argument group";
+  // The local keeps the call site, as in the arm's pattern: a user span of
+  // another hygiene context would not name the binding.
+  EXPECT_TRUE(forward[2].is_ident("transparent"));
+  EXPECT_TRUE(forward[2].span.is_call_site());
   EXPECT_TRUE(find(source, "__private21", 2)->span.is_call_site());
 
   EXPECT_EQ(covered(find(source, "as_ref")->span), "cause");
