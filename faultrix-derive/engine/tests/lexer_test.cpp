@@ -78,6 +78,7 @@ TEST_F(LexerTest, TokenShapes) {
       {"/**/ a /***/ b", "i:a i:b"},
       {"//// not doc\na", "i:a"},
       {"(a [b] {c})", "(i:a [i:b] {i:c})"},
+      {"a\r\n\tb\u2028c\u0085d", "i:a i:b i:c i:d"},
       {"«Vec<u8>»", "«i:Vec p:< i:u8 p:>»"},
       {"«»", "«»"},
       {"#[error(«\"x\"»)]", "p:# [i:error («l:\"x\"»)]"},
@@ -140,6 +141,8 @@ TEST_F(LexerTest, DocComments) {
       {"/** a /* nested */ b */", R"(p:# [i:doc p:= l:" a /* nested */ b "])"},
       {"/// crlf\r\nx", R"(p:# [i:doc p:= l:" crlf"] i:x)"},
       {"/// tab\there", R"(p:# [i:doc p:= l:" tab\there"])"},
+      {"/// bell\x07 é", R"(p:# [i:doc p:= l:" bell\u{7} é"])"},
+      {"///a\n///b", R"(p:# [i:doc p:= l:"a"] p:# [i:doc p:= l:"b"])"},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.source);
@@ -207,6 +210,8 @@ TEST_F(LexerTest, Errors) {
       {"''", "empty character literal", 0},
       {"'1a", "lifetimes cannot start with a number", 0},
       {"/* open /* nested */", "unterminated block comment", 0},
+      {"x /** open", "unterminated block doc-comment", 2},
+      {"/// a\rb", "bare CR not allowed in doc-comment", 5},
       {"\"\\q\"", "unknown character escape: `q`", 1},
       {"\"\\u{110000}\"", "invalid unicode character escape", 1},
       {"\"\\u{D800}\"", "invalid unicode character escape", 1},

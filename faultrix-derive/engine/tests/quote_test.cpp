@@ -30,6 +30,18 @@ TEST_F(QuoteTest, HashBeforeNonIdentifierIsLiteral) {
   EXPECT_TOKENS(t.expand({{"name", name}}), "#[allow(unused)] #![x] # N # (a) N");
 }
 
+// A punct written right before a placeholder must not glue to the value.
+TEST_F(QuoteTest, PunctBeforePlaceholderStaysAlone) {
+  static const Template t("x =#v; ::#w");
+  TokenStream v = lex_plain("= y");
+  TokenStream w = lex_plain("<T>");
+  TokenStream out = t.expand({{"v", v}, {"w", w}});
+  EXPECT_EQ(out.text(), "x = = y ; :: < T >");
+  EXPECT_FALSE(out.entries()[1].joint());
+  EXPECT_TRUE(out.entries()[5].joint());
+  EXPECT_FALSE(out.entries()[6].joint());
+}
+
 TEST_F(QuoteTest, PlaceholdersInsideGroupsAndRepeated) {
   static const Template t("f(#a, [#b]) { #a } (#b)");
   TokenStream a = lex_plain("x (y) z");

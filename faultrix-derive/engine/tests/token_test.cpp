@@ -43,6 +43,8 @@ TEST_F(TokenTest, TextFormOfLexedSource) {
       {"a «b c» d", "a b c d"},
       {"a «» b", "a b"},
       {"(«x»)", "( x )"},
+      {"(«»)", "()"},
+      {"[«» «»]", "[]"},
       {"", ""},
   };
   for (const Case& c : cases) {

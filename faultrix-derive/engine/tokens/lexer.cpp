@@ -344,10 +344,15 @@ bool Lexer::lex_line_comment() {
 
 bool Lexer::lex_block_comment() {
   size_t begin = pos_;
+  // `/**/` and `/***...` are plain comments.
+  bool inner = at(begin + 2) == '!';
+  bool outer = at(begin + 2) == '*' && at(begin + 3) != '*' && at(begin + 3) != '/';
   size_t i = begin + 2;
   size_t depth = 1;
   while (depth > 0) {
-    if (i >= src_.size()) return fail(begin, "unterminated block comment");
+    if (i >= src_.size()) {
+      return fail(begin, inner || outer ? "unterminated block doc-comment" : "unterminated block comment");
+    }
     if (src_[i] == '/' && at(i + 1) == '*') {
       ++depth;
       i += 2;
@@ -359,9 +364,6 @@ bool Lexer::lex_block_comment() {
     }
   }
   pos_ = i;
-  // `/**/` and `/***...` are plain comments.
-  bool inner = at(begin + 2) == '!';
-  bool outer = at(begin + 2) == '*' && at(begin + 3) != '*' && at(begin + 3) != '/';
   if (!inner && !outer) return true;
   std::string_view content = src_.substr(begin + 3, i - 2 - (begin + 3));
   if (content.find('\r') != std::string_view::npos) {

@@ -3,8 +3,15 @@
 // The bridge never needs it: tests, fuzzing, benchmarks, templates and the
 // expansion tool do. It produces the shapes rustc delivers to a derive:
 // `/// x` and `/** x */` become `#` + `[doc = " x"]` (inner `//!` ones
-// `#` `!` `[...]`), a lifetime is `'` (joint) + identifier, `-1` is `-` then
-// `1`, raw identifiers keep their "r#" in the text.
+// `#` `!` `[...]`), every token of it spanned over the whole comment; a
+// lifetime is `'` (joint) + identifier, `-1` is `-` then `1`, raw
+// identifiers keep their "r#" in the text. A punct is joint when another
+// punct follows it at once (a `'` starts a lifetime or character literal and
+// a comment is whitespace, so neither counts). Numbers lex as rustc lexes
+// them: `1.` and `0.1` are floats, `1..2` is `1` `..` `2`, and in `x.0.1` the
+// `0.1` is one float literal. Literal suffixes stay in the literal's text;
+// an identifier directly followed by a quote or `#` is a reserved prefix
+// (an error), as in the 2021 edition.
 //
 // Invisible groups (what macro_rules! substitution produces) are written
 // with the marker characters « and » (U+00AB, U+00BB): «Vec<u8>» is an
@@ -23,13 +30,16 @@ struct LexError {
   uint32_t offset = 0;  // byte offset of the problem
 };
 
-// Lexes `source`. With `record_spans`, every token gets a fresh Range span
-// in the current Context (and the context's source is set to `source`,
-// which must then outlive it); without, every token carries `span`.
-// Token text points into `source` where it can and into the context arena
-// otherwise (doc-comment literals). Returns false and fills `error` on bad
-// input (unterminated literal or comment, unbalanced delimiter, stray
-// character).
+// Lexes `source` into `out`, replacing its contents. With `record_spans`,
+// every token (and every group, with its open and close spans) gets a fresh
+// Range span in the current Context, and the context's source is set to
+// `source`, which must then outlive it; recording spans without an installed
+// Context throws std::logic_error. Without `record_spans`, every token
+// carries `span`. Token text points into `source` where it can and into the
+// context arena otherwise (doc-comment literals, so doc comments need an
+// installed Context). Returns false, leaves `out` empty and fills `error` on
+// bad input (invalid UTF-8, unterminated literal or comment, bad escape,
+// unbalanced delimiter, stray character); never crashes or hangs.
 bool lex(std::string_view source, TokenStream& out, LexError& error, bool record_spans = true,
          Span span = Span::call_site());
 

@@ -22,7 +22,7 @@ Template::Template(std::string_view source) : store_(std::make_unique<Context>()
     throw std::logic_error("template does not lex (" + error.message + " at byte " +
                            std::to_string(error.offset) + "): " + std::string(source));
   }
-  const std::vector<Token>& toks = tokens_.entries();
+  std::vector<Token>& toks = tokens_.mutable_entries();
   // A placeholder is `#` followed by an identifier in the same group.
   std::vector<const Token*> ends{tokens_.end()};
   for (size_t i = 0; i < toks.size(); ++i) {
@@ -34,6 +34,10 @@ Template::Template(std::string_view source) : store_(std::make_unique<Context>()
     }
     if (p->is_punct('#') && p + 1 < ends.back() && p[1].is_ident()) {
       holes_.emplace_back(static_cast<uint32_t>(i), p[1].text);
+      // The lexer made a punct written right before the placeholder joint
+      // to the `#`; the `#` is not output, so the punct must not glue to
+      // whatever the value starts with (`=#v` with v = `= x` is no `==`).
+      if (i > 0 && toks[i - 1].joint()) toks[i - 1].flag = static_cast<uint8_t>(Spacing::Alone);
       ++i;
     }
   }

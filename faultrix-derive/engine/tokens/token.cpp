@@ -75,6 +75,10 @@ class TextWriter {
     struct Frame {
       const Token* end;
       char close;
+      // Length of the text right after the open delimiter: when nothing
+      // follows it (contents that render empty, like an empty invisible
+      // group), the group still renders as "()".
+      size_t opened_at;
     };
     std::vector<Frame> stack;
     const Token* p = begin;
@@ -82,9 +86,12 @@ class TextWriter {
       const Token* level_end = stack.empty() ? end : stack.back().end;
       if (p >= level_end) {
         if (stack.empty()) break;
-        char close = stack.back().close;
+        Frame done = stack.back();
         stack.pop_back();
-        if (close) piece(std::string_view(&close, 1));
+        if (done.close) {
+          if (out_.size() == done.opened_at) glue_ = true;
+          piece(std::string_view(&done.close, 1));
+        }
         continue;
       }
       check_tree(p, level_end);
@@ -108,7 +115,7 @@ class TextWriter {
         case TokenKind::Group: {
           Delimiter d = p->delimiter();
           if (d == Delimiter::None) {
-            stack.push_back(Frame{p->inner_end(), 0});
+            stack.push_back(Frame{p->inner_end(), 0, 0});
             p = p->inner_begin();
             continue;
           }
@@ -117,7 +124,7 @@ class TextWriter {
             break;
           }
           piece(open_text(d));
-          stack.push_back(Frame{p->inner_end(), close_char(d)});
+          stack.push_back(Frame{p->inner_end(), close_char(d), out_.size()});
           p = p->inner_begin();
           continue;
         }
