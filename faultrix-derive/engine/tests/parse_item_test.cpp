@@ -2,6 +2,7 @@
 // struct/enum/union bodies, macro-substituted shapes, and the diagnostics
 // for input that is not a struct, enum or union definition.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 
@@ -399,6 +400,46 @@ TEST_F(ParseItemTest, DeeplyNestedFieldTypesFailCleanly) {
   Result<DeriveInput> bounded = parse_derive_input(lex(bounds));
   ASSERT_FALSE(bounded.ok());
   EXPECT_EQ(bounded.error().message(), kTooDeepMessage);
+}
+
+// rustc runs a derive on a thread with an 8 MiB stack. The deepest nesting
+// the parser accepts, in the grammar's costliest cycles, must fit there
+// (in this unoptimised build, which has the largest frames).
+TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
+  auto repeat = [](std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const int n = kMaxDepth - 2;
+  const std::string sources[] = {
+      "struct S { f: " + repeat("Vec<", n) + "u8" + repeat(">", n) + " }",
+      "struct S { f: " + repeat("Iterator<Item = ", n) + "u8" + repeat(">", n) + " }",
+      "struct S { f: " + repeat("Iterator<Item: ", n) + "Clone" + repeat(">", n) + " }",
+      "struct S { f: " + repeat("<", n) + "T" + repeat(">::X", n) + " }",
+      "struct S<T: " + repeat("(", n) + "Clone" + repeat(")", n) + ">;",
+  };
+  struct Job {
+    const TokenStream* input;
+    bool ok = false;
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source.substr(0, 30));
+    Job job{&lex(source)};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 8u << 20);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+      Job* j = static_cast<Job*>(arg);
+      j->ok = parse_derive_input(*j->input).ok();
+      return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(job.ok);
+  }
 }
 
 }  // namespace
