@@ -1,4 +1,4 @@
-// Messages that name fields: every formatting trait and spec, extra
+// Messages that name fields: every formatting trait and format spec, extra
 // arguments beside the shorthand, escapes, paths, generic and raw fields.
 // Each message is compared with what `format!` prints for the same values.
 #![deny(warnings)]

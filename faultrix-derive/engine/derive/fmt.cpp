@@ -31,10 +31,10 @@ std::string_view take_while(std::string_view& text, bool (*accept)(char)) {
   return taken;
 }
 
-// The formatting trait a spec selects, by its last character.
-Trait trait_of_spec(std::string_view spec) {
-  if (spec.empty()) return Trait::Display;
-  switch (spec.back()) {
+// The formatting trait a format spec selects, by its last character.
+Trait trait_of_format_spec(std::string_view format_spec) {
+  if (format_spec.empty()) return Trait::Display;
+  switch (format_spec.back()) {
     case '?': return Trait::Debug;
     case 'o': return Trait::Octal;
     case 'x': return Trait::LowerHex;
@@ -82,10 +82,10 @@ struct Rewrite {
 };
 
 // The value a binding holds: the field's local, `.as_display()` on it for
-// an empty spec, or wrapped in `Var` for `:p`.
-TokenStream binding_value(const TokenStream& local, bool empty_spec, Trait trait, Span message_span) {
+// an empty format spec, or wrapped in `Var` for `:p`.
+TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trait trait, Span message_span) {
   TokenStream value;
-  if (empty_spec) {
+  if (empty_format_spec) {
     value.append(local);
     value.punct('.', Spacing::Alone, message_span);
     value.ident("as_display", message_span);
@@ -107,11 +107,11 @@ TokenStream binding_value(const TokenStream& local, bool empty_spec, Trait trait
 // Records the binding for a placeholder that names `field` (at `index`),
 // and writes the binding's name in place of the placeholder's name.
 void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint32_t index,
-                const MemberUnraw& member, std::string_view spec, Trait trait, Span message_span) {
+                const MemberUnraw& member, std::string_view format_spec, Trait trait, Span message_span) {
   rw.formatted_fields.insert({index, trait});
 
-  bool empty_spec = spec.empty();
-  std::string name = empty_spec ? "__display" : trait == Trait::Pointer ? "__pointer" : "__field";
+  bool empty_format_spec = format_spec.empty();
+  std::string name = empty_format_spec ? "__display" : trait == Trait::Pointer ? "__pointer" : "__field";
   if (member.is_named()) {
     name += '_';
     name += member.ident().stripped();
@@ -135,7 +135,7 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint3
   TokenStream local;
   local.ident(Context::current().intern(local_text), resolved_at(message_span, field.member.span()));
 
-  rw.local_bindings.emplace_back(binding.to_local(), binding_value(local, empty_spec, trait, message_span));
+  rw.local_bindings.emplace_back(binding.to_local(), binding_value(local, empty_format_spec, trait, message_span));
 }
 
 }  // namespace fx::fmt_detail
@@ -218,10 +218,10 @@ Status expand_shorthand(Display& display, const std::vector<Field>& fields, Cont
 
     size_t close = rest.find('}');
     if (close == std::string_view::npos) return {};
-    // The spec stays in `rest`; the next round copies it with the `}`.
-    std::string_view spec = rest.substr(0, close);
-    Trait trait = trait_of_spec(spec);
-    if (spec.empty()) rw.uses_display_adapter = true;
+    // The format spec stays in `rest`; the next round copies it with the `}`.
+    std::string_view format_spec = rest.substr(0, close);
+    Trait trait = trait_of_format_spec(format_spec);
+    if (format_spec.empty()) rw.uses_display_adapter = true;
     // `{self}` formats the value being displayed: the generated code warns
     // about the recursion.
     if (member.is_named() && member.ident().stripped() == "self" && trait == Trait::Display) {
@@ -233,7 +233,7 @@ Status expand_shorthand(Display& display, const std::vector<Field>& fields, Cont
       rw.output += member.text();
       continue;
     }
-    bind_field(rw, args, fields[static_cast<size_t>(index)], static_cast<uint32_t>(index), member, spec, trait,
+    bind_field(rw, args, fields[static_cast<size_t>(index)], static_cast<uint32_t>(index), member, format_spec, trait,
                span);
   }
 

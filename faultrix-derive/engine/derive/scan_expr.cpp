@@ -87,7 +87,6 @@ enum class State : uint8_t {
   Method,
   IfElse,
   ClosureType,
-  Count,
 };
 
 enum class ActionKind : uint8_t { GoTo, EnterNested, LeaveNested, Finish };
@@ -355,15 +354,42 @@ struct RuleList {
   constexpr RuleList(const Rule (&r)[N]) : rules(r), size(N) {}
 };
 
-// Indexed by State.
-constexpr RuleList kStates[] = {
-    kInit,  kPostfix,     kAsync,   kBreakLabel, kConst,  kContinue,   kFor,        kPattern,   kBlock,
-    kClosure, kReturn,    kAttr,    kReference,  kRange,  kClosureArgs, kLabeled,   kPath,      kCast,
-    kDot,   kIfThen,      kBreakValue, kRaw,     kClosureRet, kMethod,  kIfElse,    kClosureType,
-};
-static_assert(sizeof(kStates) / sizeof(kStates[0]) == static_cast<size_t>(State::Count));
+// The rules of a state. A switch rather than an array indexed by State, so
+// that the compiler checks every state has its list.
+constexpr RuleList rules_of(State state) {
+  switch (state) {
+    case S::Init: return kInit;
+    case S::Postfix: return kPostfix;
+    case S::Async: return kAsync;
+    case S::BreakLabel: return kBreakLabel;
+    case S::Const: return kConst;
+    case S::Continue: return kContinue;
+    case S::For: return kFor;
+    case S::Pattern: return kPattern;
+    case S::Block: return kBlock;
+    case S::Closure: return kClosure;
+    case S::Return: return kReturn;
+    case S::Attr: return kAttr;
+    case S::Reference: return kReference;
+    case S::Range: return kRange;
+    case S::ClosureArgs: return kClosureArgs;
+    case S::Labeled: return kLabeled;
+    case S::Path: return kPath;
+    case S::Cast: return kCast;
+    case S::Dot: return kDot;
+    case S::IfThen: return kIfThen;
+    case S::BreakValue: return kBreakValue;
+    case S::Raw: return kRaw;
+    case S::ClosureRet: return kClosureRet;
+    case S::Method: return kMethod;
+    case S::IfElse: return kIfElse;
+    case S::ClosureType: return kClosureType;
+  }
+  return kInit;
+}
 
-// Binary operators, longest first so that `<<=` is not read as `<`. Plain
+// Binary operators, each before the shorter ones it starts with, so that
+// `<<=` is not read as `<<` or `<`. Plain
 // `=` is not one: assignment has its own rule after them.
 constexpr std::string_view kBinaryOps[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
@@ -523,7 +549,7 @@ Status scan_expr(Cursor& input) {
   State state = State::Init;
   uint32_t depth = 0;
   for (;;) {
-    const RuleList& list = kStates[static_cast<size_t>(state)];
+    const RuleList list = rules_of(state);
     const Rule* matched = nullptr;
     for (size_t i = 0; i < list.size && matched == nullptr; ++i) {
       FX_TRY_ASSIGN(hit, test(list.rules[i].input, input, depth));

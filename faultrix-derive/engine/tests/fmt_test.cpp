@@ -15,10 +15,10 @@ class FmtTest : public testing::EngineTest {
  protected:
   // "path code" gives named fields with those identifiers (lexed, so each
   // member has its own span); "#2" gives two tuple fields; "" none.
-  std::vector<Field> make_fields(std::string_view spec) {
+  std::vector<Field> make_fields(std::string_view shape) {
     std::vector<Field> fields;
-    if (!spec.empty() && spec[0] == '#') {
-      uint32_t n = static_cast<uint32_t>(std::stoul(std::string(spec.substr(1))));
+    if (!shape.empty() && shape[0] == '#') {
+      uint32_t n = static_cast<uint32_t>(std::stoul(std::string(shape.substr(1))));
       for (uint32_t i = 0; i < n; ++i) {
         Field f;
         f.member = MemberUnraw::unnamed(i, Span::call_site());
@@ -26,7 +26,7 @@ class FmtTest : public testing::EngineTest {
       }
       return fields;
     }
-    const TokenStream& names = lex(spec);
+    const TokenStream& names = lex(shape);
     for (const Token* t = names.begin(); t != names.end(); t = t->next()) {
       Field f;
       f.member = MemberUnraw::named(IdentUnraw(*t));
@@ -109,7 +109,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       // binding aside, as often as needed.
       {"x", R"("{x}", __display_x = 1, ___display_x = 2)", "{____display_x}",
        {{"____display_x", "x.as_display()"}}, {{0, Trait::Display}}, true},
-      // `self` is not a field; with an empty spec it formats the value being
+      // `self` is not a field; with an empty format spec it formats the value being
       // displayed.
       {"x", R"("{self}")", nullptr, {}, {}, true, true},
       {"x", R"("{self:?}")", nullptr, {}, {}, false, false},
@@ -118,7 +118,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x", R"("{00} {1:?}", a, b)", "{0} {1:?}", {}, {}, true},
       {"#1", R"("{0}", x = 1)", "{__display0}", {{"__display0", "_0.as_display()"}}, {{0, Trait::Display}},
        true},
-      // Unknown names are left for the macro to report, yet an empty spec
+      // Unknown names are left for the macro to report, yet an empty format spec
       // still asks for the display adapter.
       {"x", R"("{missing} {other:?}")", nullptr, {}, {}, true},
       // Text around placeholders, non-ASCII included, is kept byte for byte.
@@ -146,7 +146,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
 
 TEST_F(FmtTest, SpecsSelectTraitsByTheirLastCharacter) {
   struct Row {
-    const char* spec;
+    const char* format_spec;
     Trait trait;
     const char* binding;
   };
@@ -160,14 +160,14 @@ TEST_F(FmtTest, SpecsSelectTraitsByTheirLastCharacter) {
       {":.3", Trait::Display, "__field_v"},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.spec);
+    SCOPED_TRACE(r.format_spec);
     std::vector<Field> fields = make_fields("v");
-    Display d = make_display("\"{v" + std::string(r.spec) + "}\"");
+    Display d = make_display("\"{v" + std::string(r.format_spec) + "}\"");
     ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
-    EXPECT_EQ(d.message_value, "{" + std::string(r.binding) + r.spec + "}");
+    EXPECT_EQ(d.message_value, "{" + std::string(r.binding) + r.format_spec + "}");
     EXPECT_EQ(Pairs(d.formatted_fields.begin(), d.formatted_fields.end()), (Pairs{{0, r.trait}}));
-    // Only an empty spec goes through the display adapter.
-    EXPECT_EQ(d.uses_display_adapter, r.spec[0] == '\0');
+    // Only an empty format spec goes through the display adapter.
+    EXPECT_EQ(d.uses_display_adapter, r.format_spec[0] == '\0');
   }
 }
 
