@@ -389,8 +389,8 @@ constexpr RuleList rules_of(State state) {
 }
 
 // Binary operators, each before the shorter ones it starts with, so that
-// `<<=` is not read as `<<` or `<`. Plain
-// `=` is not one: assignment has its own rule after them.
+// `<<=` is not read as `<<` or `<`. Plain `=` is not one: assignment has its
+// own rule after them.
 constexpr std::string_view kBinaryOps[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
     "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">",
