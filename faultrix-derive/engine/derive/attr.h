@@ -91,6 +91,9 @@ TokenStream use_as_display(bool needs_adapter);
 
 // Reads one attribute list; the first problem is the only one reported.
 Result<Attrs> get(const std::vector<tree::Attribute>& attrs);
+// The arguments of one #[error(...)] attribute (a message, `transparent`,
+// or `fmt = path`) into `attrs`; used by `get`.
+Status parse_error_attribute(Attrs& attrs, const tree::Attribute& attr);
 
 // The tokens after a format string, with `.name`, `.0`, `.0.1` shorthand at
 // the start of an expression rewritten to `name`, `_0`, `_0.1`.
