@@ -3,7 +3,8 @@
 #   1. the engine's unit tests (GoogleTest, built with CMake, run by ctest);
 #   2. cargo's tests of the workspace: integration tests of derived types,
 #      the UI (compile-fail) cases, unit and doc tests;
-#   3. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
+#   3. a build of the runtime crate without its std feature;
+#   4. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
 #      unstable generic member access feature is available.
 # The C++ compiler is $CXX (default c++); each compiler gets its own CMake
 # build folder. Exit status is non-zero when anything failed.
@@ -71,6 +72,15 @@ for target in "${targets[@]}"; do
   grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/cargo" | sed "s|^|[$target] |"
   count_cargo "$LOG/cargo" "$status"
 done
+
+section "no_std build of the runtime crate"
+if cargo build -p faultrix --no-default-features -j"$JOBS" >"$LOG/nostd" 2>&1; then
+  echo "ok"
+  passed=$((passed + 1))
+else
+  grep -E '^(error|warning)' "$LOG/nostd"
+  failed=$((failed + 1))
+fi
 
 section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
 # A separate target folder: the bootstrap build enables different cfgs, and

@@ -111,8 +111,8 @@ fn engine_sources(engine: &Path) -> Vec<PathBuf> {
 
 /// Splits the sources into at most `jobs` unity files of similar size
 /// (largest first onto the lightest unit) and writes them to `out_dir`.
-/// A unit is rewritten only when its text changes, so an unchanged engine
-/// is not recompiled by tools that look at timestamps.
+/// A unit is rewritten only when its list of files changes, so that its
+/// timestamp means something to whoever looks at the output folder.
 fn write_unity_units(out_dir: &Path, sources: &[PathBuf], jobs: usize) -> Vec<PathBuf> {
     let count = jobs.clamp(1, sources.len());
     let mut sized: Vec<(u64, &PathBuf)> =
@@ -124,13 +124,13 @@ fn write_unity_units(out_dir: &Path, sources: &[PathBuf], jobs: usize) -> Vec<Pa
         lightest.0 += size;
         lightest.1.push(path);
     }
-    // Stale units from a build with more jobs would otherwise linger unused;
-    // remove them so the output folder reflects this build.
+    // Units left by an earlier build with more jobs would linger in the
+    // output folder; remove them (and their objects).
     if let Ok(entries) = fs::read_dir(out_dir) {
         for entry in entries.flatten() {
             let name = entry.file_name();
-            let name = name.to_string_lossy();
-            if name.starts_with("engine_unit_") {
+            let index = name.to_str().and_then(|n| n.strip_prefix("engine_unit_")).and_then(|n| n.split('.').next());
+            if index.and_then(|i| i.parse::<usize>().ok()).is_some_and(|i| i >= count) {
                 let _ = fs::remove_file(entry.path());
             }
         }
