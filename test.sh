@@ -83,11 +83,18 @@ else
 fi
 
 section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
-# A separate target folder: the bootstrap build enables different cfgs, and
-# sharing one folder would rebuild both ways on every run.
-RUSTC_BOOTSTRAP=1 CARGO_TARGET_DIR=target/bootstrap cargo test -p faultrix --test provide -j"$JOBS" 2>&1 |
-  tee "$LOG/bootstrap" | grep -E '^(test |test result|error|failures:|---- )' | grep -v '\.\.\. ok$'
-count_cargo "$LOG/bootstrap" "${PIPESTATUS[0]}" require-tests
+# Test files that compile only with the generic member access feature say
+# so with cfg(faultrix_provide); each must run tests here. A separate target
+# folder: the bootstrap build enables other cfgs, and sharing one folder
+# would rebuild both ways on every run.
+for f in $(grep -l 'cfg(faultrix_provide)' faultrix/tests/*.rs); do
+  target="--test $(basename "$f" .rs)"
+  # shellcheck disable=SC2086
+  RUSTC_BOOTSTRAP=1 CARGO_TARGET_DIR=target/bootstrap cargo test -p faultrix $target -j"$JOBS" >"$LOG/bootstrap" 2>&1
+  status=$?
+  grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/bootstrap" | sed "s|^|[$target] |"
+  count_cargo "$LOG/bootstrap" "$status" require-tests
+done
 
 echo
 echo "$passed passed, $failed failed"

@@ -218,7 +218,7 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
     let expected = recipe_count
         .checked_mul(12)
         .and_then(|n| n.checked_add(record_count.checked_mul(20)?))
-        .and_then(|n| n.checked_add(text_len + 16));
+        .and_then(|n| n.checked_add(text_len)?.checked_add(16));
     if expected != Some(bytes.len()) {
         malformed("length does not match the header");
     }
