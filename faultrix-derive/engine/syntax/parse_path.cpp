@@ -24,25 +24,47 @@ Diagnostic too_deep(const Cursor& c) { return Diagnostic::at(c.span(), kTooDeepM
 
 namespace parse_path_detail {
 
-// Strict and reserved keywords of current editions, sorted for binary
-// search. `self`, `Self`, `super` and `crate` start paths and are left out;
-// `gen` is reserved only from the 2024 edition on, where rustc already
-// rejects it as a name, so it stays usable for older editions.
-constexpr std::array<std::string_view, 48> kReserved = {
-    "_",      "abstract", "as",      "async", "await",  "become", "box",    "break",
-    "const",  "continue", "do",      "dyn",   "else",   "enum",   "extern", "false",
-    "final",  "fn",       "for",     "if",    "impl",   "in",     "let",    "loop",
-    "macro",  "match",    "mod",     "move",  "mut",    "override", "priv", "pub",
-    "ref",    "return",   "static",  "struct", "trait", "true",   "try",    "type",
-    "typeof", "unsafe",   "unsized", "use",   "virtual", "where", "while",  "yield",
+// Strict and reserved keywords of current editions. `self`, `Self`,
+// `super` and `crate` start paths and are left out; `gen` is reserved only
+// from the 2024 edition on, where rustc already rejects it as a name, so it
+// stays usable for older editions.
+constexpr std::string_view kReserved[] = {
+    "_",      "abstract", "as",     "async",  "await",   "become", "box",   "break",  "const",
+    "continue", "do",     "dyn",    "else",   "enum",    "extern", "false", "final",  "fn",
+    "for",    "if",       "impl",   "in",     "let",     "loop",   "macro", "match",  "mod",
+    "move",   "mut",      "override", "priv", "pub",     "ref",    "return", "static", "struct",
+    "trait",  "true",     "try",    "type",   "typeof",  "unsafe", "unsized", "use",  "virtual",
+    "where",  "while",    "yield",
 };
-static_assert(std::is_sorted(kReserved.begin(), kReserved.end()));
+constexpr size_t kLongestReserved = 8;
+
+// A word of at most eight bytes packed into an integer, first byte highest
+// (identifiers hold no NUL, so distinct words give distinct keys). The
+// lookup runs on nearly every identifier; integer keys keep it to a few
+// compares.
+constexpr uint64_t word_key(std::string_view w) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < kLongestReserved; ++i) {
+    key = key << 8 | (i < w.size() ? static_cast<unsigned char>(w[i]) : 0u);
+  }
+  return key;
+}
+
+constexpr auto kReservedKeys = [] {
+  std::array<uint64_t, std::size(kReserved)> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = word_key(kReserved[i]);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}();
 
 }  // namespace parse_path_detail
 
 bool is_reserved_word(std::string_view word) {
-  using parse_path_detail::kReserved;
-  return std::binary_search(kReserved.begin(), kReserved.end(), word);
+  using namespace parse_path_detail;
+  // Every keyword starts with `_` or a lowercase letter; capitalised type
+  // names, the most common identifiers here, need no search.
+  if (word.empty() || word.size() > kLongestReserved || word[0] < '_') return false;
+  return std::binary_search(kReservedKeys.begin(), kReservedKeys.end(), word_key(word));
 }
 
 bool is_segment_ident(const Token* t) {
@@ -232,10 +254,12 @@ Result<std::vector<tree::GenericArgument>> angle_args(Cursor& c, int depth) {
     }
     FX_TRY_ASSIGN(arg, parse_path_detail::generic_argument(c, depth));
     args.push_back(std::move(arg));
-    Lookahead la(c);
-    if (la.peek_punct(',', "`,`")) {
+    if (c.peek_punct(',')) {
       c.next_token();
-    } else if (!la.peek_punct('>', "`>`")) {
+    } else if (!c.peek_punct('>')) {
+      Lookahead la(c);
+      la.expect("`,`");
+      la.expect("`>`");
       return la.error();
     }
   }

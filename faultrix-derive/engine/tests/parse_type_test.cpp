@@ -421,6 +421,30 @@ TEST_F(ParseTypeTest, ExprPaths) {
   }
 }
 
+// Keywords cannot be path segments; everything that merely looks like one
+// can (prefixes, longer words, other case, raw, contextual keywords and the
+// words that start paths).
+TEST_F(ParseTypeTest, KeywordsAreNotPathSegments) {
+  const char* keywords[] = {"as",    "async", "await",  "dyn",      "fn",       "for",     "impl",
+                            "in",    "match", "struct", "abstract", "continue", "override", "where",
+                            "while", "yield", "try",    "true",     "unsized",  "mut"};
+  for (const char* k : keywords) {
+    SCOPED_TRACE(k);
+    Cursor c = Cursor::over(lex(k));
+    EXPECT_FALSE(parse_expr_path(c).ok());
+  }
+  const char* names[] = {"a",     "asy",   "asyncs", "Struct", "structs", "abstracts", "continued",
+                         "r#fn",  "r#as",  "self",   "Self",   "super",   "crate",     "union",
+                         "gen",   "macro_rules", "raw", "auto",  "safe",    "dyn_",      "_x"};
+  for (const char* n : names) {
+    SCOPED_TRACE(n);
+    Cursor c = Cursor::over(lex(n));
+    Result<TokenRange> p = parse_expr_path(c);
+    ASSERT_TRUE(p.ok()) << p.error().message();
+    EXPECT_TRUE(c.eof());
+  }
+}
+
 TEST_F(ParseTypeTest, AngleBracketedArgumentsOnTheirOwn) {
   Cursor c = Cursor::over(lex("<'a, u8, Item = T> rest"));
   Result<std::vector<GenericArgument>> args = parse_angle_bracketed_args(c);
