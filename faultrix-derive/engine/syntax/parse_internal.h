@@ -36,6 +36,8 @@ inline void skip_tokens(Cursor& c, size_t n) {
 bool is_reserved_word(std::string_view word);
 // An identifier that may be a path segment (raw identifiers always may).
 bool is_segment_ident(const Token* t);
+// `::<`: generic arguments in expression position.
+bool peek_turbofish(const Cursor& c);
 // `::` or a segment identifier: the start of an unqualified path.
 bool peek_path_start(const Cursor& c);
 

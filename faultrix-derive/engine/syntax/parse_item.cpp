@@ -96,13 +96,37 @@ Result<Fields> fields_in(const Token* group, Fields::Style style) {
   return out;
 }
 
-// `= expr` after a variant: the expression's tokens up to the `,` at this
-// level (commas inside groups belong to the expression).
+// `= expr` after a variant: the expression's tokens up to the `,` that
+// ends the variant. Commas inside groups belong to the expression, and so
+// do the ones inside generic arguments, which an expression has outside
+// any group: `f::<A, B>()`, `<T as Tr<A, B>>::X`, `x as Alias<A, B>`.
+// Those arguments are parsed, so their `<` and `>` are told apart from
+// comparisons.
 Result<TokenRange> discriminant(Cursor& c) {
   c.next_token();
   if (c.eof() || c.peek_punct(',')) return expected_error(c, "expression");
   const Token* begin = node_start(c);
-  while (!c.eof() && !c.peek_punct(',')) c.tree();
+  // Whether the last thing read ends an operand, after which `<` compares.
+  bool after_operand = false;
+  while (!c.eof() && !c.peek_punct(',')) {
+    if (peek_turbofish(c)) {
+      skip_tokens(c, 2);
+      FX_TRY(angle_args(c, 0));
+      after_operand = true;
+    } else if (c.peek_punct('<') && !after_operand) {
+      tree::Type qualified;
+      FX_TRY(qualified_path(c, PathStyle::Expr, 0, qualified));
+      after_operand = true;
+    } else if (c.peek_ident("as")) {
+      c.next_token();
+      FX_TRY(parse_type(c, false));
+      after_operand = true;
+    } else {
+      const Token* t = c.tree();
+      // A postfix `?` leaves an operand; any other operator starts one.
+      after_operand = !t->is_punct() || t->is_punct('?');
+    }
+  }
   return node_range(begin, c);
 }
 

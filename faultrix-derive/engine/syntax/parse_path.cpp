@@ -72,6 +72,12 @@ bool is_segment_ident(const Token* t) {
   return t->is_raw_ident() || !is_reserved_word(t->text);
 }
 
+bool peek_turbofish(const Cursor& c) {
+  if (!c.peek_puncts("::")) return false;
+  const Token* t = c.peek_token(2);
+  return t != nullptr && t->is_punct('<');
+}
+
 bool peek_path_start(const Cursor& c) { return c.peek_puncts("::") || is_segment_ident(c.peek_token()); }
 
 Result<const Token*> lifetime(Cursor& c) {
@@ -96,12 +102,6 @@ Status paren_args(Cursor& c, int depth) {
     FX_TRY(type(c, false, depth + 1));
   }
   return {};
-}
-
-bool peek_turbofish(const Cursor& c) {
-  if (!c.peek_puncts("::")) return false;
-  const Token* t = c.peek_token(2);
-  return t != nullptr && t->is_punct('<');
 }
 
 // A `<` that opens arguments, not the first character of `<=` or `<-`.

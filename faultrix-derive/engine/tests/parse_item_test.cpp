@@ -191,9 +191,13 @@ TEST_F(ParseItemTest, EnumVariantsAndDiscriminants) {
       "  D = 1 + 2,\n"
       "  E = f(a, b),\n"
       "  F = { let x = 1; x },\n"
-      "  G = -1\n"
+      "  G = -1,\n"
+      "  H = f::<u8, u16>(1, 2) + g::<(), ()>,\n"
+      "  I = <T as Tr<u8, u8>>::X * 2,\n"
+      "  J = 1 as Alias<u8, u8>,\n"
+      "  K = a < b && c > d,\n"
       "}");
-  ASSERT_EQ(item.variants.size(), 7u);
+  ASSERT_EQ(item.variants.size(), 11u);
   const tree::Variant& a = item.variants[0];
   EXPECT_EQ(a.ident->text, "A");
   ASSERT_EQ(a.attrs.size(), 1u);
@@ -214,14 +218,20 @@ TEST_F(ParseItemTest, EnumVariantsAndDiscriminants) {
   ASSERT_EQ(c.fields.fields.size(), 2u);
   EXPECT_EQ(c.fields.fields[1].ident->text, "r#type");
 
-  const char* discriminants[] = {"1 + 2", "f(a, b)", "{ let x = 1; x }", "-1"};
-  for (int i = 0; i < 4; ++i) {
+  const char* discriminants[] = {"1 + 2", "f(a, b)", "{ let x = 1; x }", "-1",
+                                 "f::<u8, u16>(1, 2) + g::<(), ()>", "<T as Tr<u8, u8>>::X * 2",
+                                 "1 as Alias<u8, u8>", "a < b && c > d"};
+  for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(discriminants[i]);
     const tree::Variant& v = item.variants[3 + i];
     EXPECT_EQ(v.fields.style, Fields::Style::Unit);
     EXPECT_EQ(text(v.discriminant), text_of(discriminants[i]));
   }
   EXPECT_EQ(text(item.variants[3].tokens), text_of("D = 1 + 2"));
+
+  // A `::` that ends the discriminant is kept as written, not read past.
+  DeriveInput tail = parse("enum E { A = a:: }");
+  EXPECT_EQ(text(tail.variants[0].discriminant), text_of("a::"));
 }
 
 TEST_F(ParseItemTest, VisibilityForms) {
@@ -364,6 +374,8 @@ TEST_F(ParseItemTest, ErrorsCoverTheOffendingSource) {
       {"enum E { A = }", "unexpected end of input, expected expression", "}"},
       {"enum E { A = , B }", "expected expression", ","},
       {"enum E { A B }", "expected `,`", "B"},
+      {"enum E { A = f::<u8 }", "unexpected end of input, expected `,` or `>`", "}"},
+      {"enum E { A = <T as Tr }", "unexpected end of input, expected `>`", "}"},
       {"enum E { 1 }", "expected identifier", "1"},
       {"union U(u8);", "expected curly braces", "(u8)"},
       {"#[a b] struct S;", "unexpected token", "b"},
