@@ -24,17 +24,18 @@ std::string read_all(std::FILE* f) {
   return out;
 }
 
-// Breaks the flat text form after each top-level brace group, so that each
-// generated impl starts on its own line.
+// Prints one line per generated item: everything up to and including each
+// top-level brace group (the text form of each piece keeps its own spacing).
 void print_items(const TokenStream& ts) {
+  TokenStream item;
   for (const Token* t = ts.begin(); t != ts.end(); t = t->next()) {
-    TokenStream one;
-    one.append_tree(t);
-    std::string text = one.text();
-    std::fputs(text.c_str(), stdout);
-    std::fputc(t->is_group(Delimiter::Brace) ? '\n' : ' ', stdout);
+    item.append_tree(t);
+    if (t->is_group(Delimiter::Brace)) {
+      std::puts(item.text().c_str());
+      item = TokenStream();
+    }
   }
-  std::fputc('\n', stdout);
+  if (!item.empty()) std::puts(item.text().c_str());
 }
 
 }  // namespace fx::fx_expand_detail
