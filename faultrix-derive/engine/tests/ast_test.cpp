@@ -10,38 +10,18 @@ namespace {
 
 class AstTest : public testing::EngineTest {
  protected:
-  // Parses and builds; the parsed item is kept alive by the fixture.
-  Result<Input> build(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message();
-      return parsed.take_error();
-    }
-    items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    return Input::from_parsed(*items_.back());
-  }
-  Input build_ok(std::string_view source) {
-    Result<Input> r = build(source);
-    if (!r.ok()) {
-      ADD_FAILURE() << "model failed: " << r.error().message();
-      return Input{};
-    }
-    return std::move(r.value());
-  }
 
   // The message as the record now holds it (rewritten or not).
   static std::string message(const Display& d) { return string_literal_value(d.message_token).value_or("<not a string>"); }
-
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
 };
 
 TEST_F(AstTest, StructShapesAndMembers) {
-  Input unit = build_ok("struct U;");
+  Input unit = model_ok("struct U;");
   ASSERT_TRUE(unit.struct_);
   EXPECT_TRUE(unit.struct_->fields.empty());
   EXPECT_EQ(container_kind_text(container_kind_from_struct(unit.struct_->item->fields)), "unit struct");
 
-  Input tuple = build_ok("struct T(u8, pub String, Vec<u8>);");
+  Input tuple = model_ok("struct T(u8, pub String, Vec<u8>);");
   ASSERT_EQ(tuple.struct_->fields.size(), 3u);
   for (uint32_t i = 0; i < 3; ++i) {
     const MemberUnraw& m = tuple.struct_->fields[i].member;
@@ -51,7 +31,7 @@ TEST_F(AstTest, StructShapesAndMembers) {
   }
   EXPECT_EQ(container_kind_text(container_kind_from_struct(tuple.struct_->item->fields)), "tuple struct");
 
-  Input named = build_ok("struct N { pub path: String, r#type: u8 }");
+  Input named = model_ok("struct N { pub path: String, r#type: u8 }");
   ASSERT_EQ(named.struct_->fields.size(), 2u);
   EXPECT_EQ(covered(named.struct_->fields[0].member.span()), "path");
   EXPECT_EQ(covered(named.struct_->fields[1].member.span()), "r#type");
@@ -61,18 +41,18 @@ TEST_F(AstTest, StructShapesAndMembers) {
 }
 
 TEST_F(AstTest, VariantKinds) {
-  Input e = build_ok("enum E { A, B(u8), C { x: u8 } }");
+  Input e = model_ok("enum E { A, B(u8), C { x: u8 } }");
   ASSERT_TRUE(e.enum_);
   ASSERT_EQ(e.enum_->variants.size(), 3u);
   const char* kinds[] = {"unit variant", "tuple variant", "struct variant"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(container_kind_text(container_kind_from_variant(*e.enum_->variants[i].node)), kinds[i]);
   }
-  EXPECT_TRUE(build_ok("enum Empty {}").enum_->variants.empty());
+  EXPECT_TRUE(model_ok("enum Empty {}").enum_->variants.empty());
 }
 
 TEST_F(AstTest, EnumDisplayIsCopiedIntoVariantsWithoutTheirOwn) {
-  Input e = build_ok(R"(
+  Input e = model_ok(R"(
     #[error("failed: {0}")]
     enum E {
       A(u8),
@@ -101,17 +81,17 @@ TEST_F(AstTest, EnumDisplayIsCopiedIntoVariantsWithoutTheirOwn) {
 }
 
 TEST_F(AstTest, EnumTransparentAndFmtAreInheritedToo) {
-  Input t = build_ok("#[error(transparent)] enum E { A(std::io::Error), #[error(\"b\")] B }");
+  Input t = model_ok("#[error(transparent)] enum E { A(std::io::Error), #[error(\"b\")] B }");
   EXPECT_TRUE(t.enum_->variants[0].attrs.transparent);
   EXPECT_FALSE(t.enum_->variants[1].attrs.transparent);
-  Input none = build_ok("enum E { A, B(u8) }");
+  Input none = model_ok("enum E { A, B(u8) }");
   for (const Variant& v : none.enum_->variants) {
     EXPECT_FALSE(v.attrs.display || v.attrs.transparent || v.attrs.fmt);
   }
 }
 
 TEST_F(AstTest, TypeParameterUse) {
-  Input s = build_ok("struct S<'a, T, const N: usize> { a: T, b: Option<T>, c: &'a T, d: [u8; N], e: String, f: T::Assoc }");
+  Input s = model_ok("struct S<'a, T, const N: usize> { a: T, b: Option<T>, c: &'a T, d: [u8; N], e: String, f: T::Assoc }");
   const auto& f = s.struct_->fields;
   ASSERT_EQ(f.size(), 6u);
   bool expected[] = {true, true, false, false, false, true};
@@ -121,7 +101,7 @@ TEST_F(AstTest, TypeParameterUse) {
 }
 
 TEST_F(AstTest, UnionIsRefusedOverTheWholeItem) {
-  Result<Input> r = build("#[derive(Debug)] pub union U { a: u8, b: u16 }");
+  Result<Input> r = model("#[derive(Debug)] pub union U { a: u8, b: u16 }");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "union as errors are not supported");
   EXPECT_EQ(covered(r.error()), "#[derive(Debug)] pub union U { a: u8, b: u16 }");
@@ -149,7 +129,7 @@ TEST_F(AstTest, FirstErrorInModelOrderWins) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.source);
-    Result<Input> r = build(row.source);
+    Result<Input> r = model(row.source);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message(), row.message);
     EXPECT_EQ(covered(r.error()), row.covered);

@@ -14,16 +14,6 @@ namespace {
 
 class AttrTest : public testing::EngineTest {
  protected:
-  const tree::DeriveInput& parse(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
-      items_.push_back(std::make_unique<tree::DeriveInput>());
-    } else {
-      items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    }
-    return *items_.back();
-  }
   // The attributes of the item, and of its first field.
   Result<Attrs> item_attrs(std::string_view source) { return get(parse(source).attrs); }
   Result<Attrs> field_attrs(std::string_view source) {
@@ -42,7 +32,6 @@ class AttrTest : public testing::EngineTest {
     return std::move(r.value());
   }
 
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
 };
 
 struct ErrorCase {

@@ -12,16 +12,6 @@ namespace {
 
 class ExpandFieldsTest : public testing::EngineTest {
  protected:
-  const tree::DeriveInput& parse(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
-      items_.push_back(std::make_unique<tree::DeriveInput>());
-    } else {
-      items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    }
-    return *items_.back();
-  }
 
   // Model fields with members and types only: what these generators read.
   static std::vector<Field> fields_of(const tree::DeriveInput& item) {
@@ -42,7 +32,6 @@ class ExpandFieldsTest : public testing::EngineTest {
     return parse("struct S { f: " + std::string(ty) + " }").fields.fields.at(0).ty;
   }
 
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
 };
 
 TEST_F(ExpandFieldsTest, OptionRecognition) {
@@ -191,7 +180,9 @@ TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
   }
   ASSERT_NE(body, out.end());
   for (const Token* t = body->inner_begin(); t != body->inner_end(); ++t) {
-    if (t->is_ident("source")) EXPECT_EQ(t->span, from_span);
+    if (t->is_ident("source")) {
+      EXPECT_EQ(t->span, from_span);
+    }
     if (t->is_ident("fn")) fn_from = t;
   }
   ASSERT_NE(fn_from, nullptr);

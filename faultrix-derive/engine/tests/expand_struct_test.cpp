@@ -36,13 +36,7 @@ class ExpandStructTest : public testing::EngineTest {
   // Parses, builds the model and generates; the parsed item and the model
   // stay alive in the fixture so spans and records can be inspected.
   TokenStream expand(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message();
-      return TokenStream();
-    }
-    items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    Result<Input> input = Input::from_parsed(*items_.back());
+    Result<Input> input = EngineTest::model(source);
     if (!input.ok()) {
       ADD_FAILURE() << "model failed: " << input.error().message();
       return TokenStream();
@@ -76,7 +70,6 @@ class ExpandStructTest : public testing::EngineTest {
     return nullptr;
   }
 
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
   std::vector<std::unique_ptr<Input>> models_;
 };
 

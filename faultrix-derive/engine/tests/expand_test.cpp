@@ -13,21 +13,9 @@ namespace {
 
 class ExpandTest : public testing::EngineTest {
  protected:
-  const tree::DeriveInput& parse(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message();
-      items_.push_back(std::make_unique<tree::DeriveInput>());
-    } else {
-      items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    }
-    return *items_.back();
-  }
   static bool has_compile_error(const TokenStream& out) {
     return out.text().find("compile_error") != std::string::npos;
   }
-
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
 };
 
 TEST_F(ExpandTest, ValidItemsExpandWithoutCompileError) {

@@ -10,16 +10,6 @@ namespace {
 
 class FallbackTest : public testing::EngineTest {
  protected:
-  const tree::DeriveInput& parse(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
-      items_.push_back(std::make_unique<tree::DeriveInput>());
-    } else {
-      items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    }
-    return *items_.back();
-  }
   // The diagnostic that model building raises for the item.
   Diagnostic model_error(const tree::DeriveInput& item) {
     Result<Input> r = Input::from_parsed(item);
@@ -30,7 +20,6 @@ class FallbackTest : public testing::EngineTest {
     return r.take_error();
   }
 
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
 };
 
 TEST_F(FallbackTest, RejectedStruct) {

@@ -14,19 +14,8 @@ namespace {
 
 class GenericsTest : public testing::EngineTest {
  protected:
-  const tree::DeriveInput& parse(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
-      items_.push_back(std::make_unique<tree::DeriveInput>());
-    } else {
-      items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    }
-    return *items_.back();
-  }
   TokenStream tokens(std::string_view source) { return lex_plain(source); }
 
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
 };
 
 TEST_F(GenericsTest, ParamsInScopeLooksOnlyThroughPathTypes) {

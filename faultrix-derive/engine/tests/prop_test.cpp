@@ -10,24 +10,9 @@ namespace {
 
 class PropTest : public testing::EngineTest {
  protected:
-  Input build(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
-      return Input{};
-    }
-    items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    Result<Input> r = Input::from_parsed(*items_.back());
-    if (!r.ok()) {
-      ADD_FAILURE() << "model failed: " << r.error().message() << " in " << source;
-      return Input{};
-    }
-    return std::move(r.value());
-  }
+  Input build(std::string_view source) { return model_ok(source); }
   // The text of a field's member ("a", "0"), or "-" for none.
   static std::string name(const Field* f) { return f == nullptr ? "-" : f->member.text(); }
-
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
 };
 
 TEST_F(PropTest, RolesOfStructFields) {

@@ -17,25 +17,14 @@ struct ErrorCase {
 
 class ValidTest : public testing::EngineTest {
  protected:
-  const tree::DeriveInput* parse(std::string_view source) {
-    Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
-    if (!parsed.ok()) {
-      ADD_FAILURE() << "parse failed: " << parsed.error().message() << " in " << source;
-      return nullptr;
-    }
-    items_.push_back(std::make_unique<tree::DeriveInput>(std::move(parsed.value())));
-    return items_.back().get();
-  }
   // Builds the model (which must succeed) and validates it.
   Status validate(std::string_view source) {
-    const tree::DeriveInput* item = parse(source);
-    if (item == nullptr) return Diagnostic::at(Span::call_site(), "<parse failed>");
-    Result<Input> model = Input::from_parsed(*item);
-    if (!model.ok()) {
-      ADD_FAILURE() << "model failed: " << model.error().message() << " in " << source;
-      return model.take_error();
+    Result<Input> built = model(source);
+    if (!built.ok()) {
+      ADD_FAILURE() << "model failed: " << built.error().message() << " in " << source;
+      return built.take_error();
     }
-    return model->validate();
+    return built->validate();
   }
   void expect_errors(const ErrorCase* begin, const ErrorCase* end) {
     for (const ErrorCase* c = begin; c != end; ++c) {
@@ -49,8 +38,6 @@ class ValidTest : public testing::EngineTest {
       EXPECT_EQ(covered(s.error()), c->covered);
     }
   }
-
-  std::vector<std::unique_ptr<tree::DeriveInput>> items_;
 };
 
 TEST_F(ValidTest, EveryMessageAtItsSpan) {
@@ -259,9 +246,9 @@ TEST_F(ValidTest, NonStaticLifetimes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
-    const tree::DeriveInput* item = parse(std::string("struct S { a: ") + c.ty + " }");
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(contains_non_static_lifetime(item->fields.fields.at(0).ty), c.non_static);
+    const tree::DeriveInput& item = parse(std::string("struct S { a: ") + c.ty + " }");
+    ASSERT_EQ(item.fields.fields.size(), 1u);
+    EXPECT_EQ(contains_non_static_lifetime(item.fields.fields[0].ty), c.non_static);
   }
 }
 

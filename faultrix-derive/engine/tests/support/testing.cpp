@@ -2,6 +2,7 @@
 // sources alive, and the text a diagnostic covers.
 #include "tests/support/testing.h"
 
+#include "syntax/parse.h"
 #include "tokens/lexer.h"
 
 namespace fx::testing {
@@ -36,6 +37,26 @@ TokenStream EngineTest::lex_plain(std::string_view source) {
     ADD_FAILURE() << "lex error at byte " << error.offset << ": " << error.message << "\n  in: " << kept;
   }
   return out;
+}
+
+const tree::DeriveInput& EngineTest::parse(std::string_view source) {
+  Result<tree::DeriveInput> parsed = parse_derive_input(lex(source));
+  if (!parsed.ok()) {
+    ADD_FAILURE() << "parse failed: " << parsed.error().message() << "\n  in: " << source;
+    return items_.emplace_back();
+  }
+  return items_.emplace_back(std::move(parsed.value()));
+}
+
+Result<Input> EngineTest::model(std::string_view source) { return Input::from_parsed(parse(source)); }
+
+Input EngineTest::model_ok(std::string_view source) {
+  Result<Input> built = model(source);
+  if (!built.ok()) {
+    ADD_FAILURE() << "model failed: " << built.error().message() << "\n  in: " << source;
+    return Input{};
+  }
+  return std::move(built.value());
 }
 
 std::string EngineTest::covered(const Diagnostic& d) const {

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "derive/ast.h"
 #include "syntax/diagnostic.h"
+#include "syntax/tree.h"
 #include "tokens/context.h"
 #include "tokens/token.h"
 
@@ -25,6 +27,16 @@ class EngineTest : public ::testing::Test {
   const TokenStream& lex(std::string_view source);
   // Lexes without recording spans (for expected output).
   TokenStream lex_plain(std::string_view source);
+
+  // Parses a derive input from source lexed with spans. A parse error fails
+  // the test and gives an empty item. The item lives as long as the
+  // fixture, so models built over it stay valid.
+  const tree::DeriveInput& parse(std::string_view source);
+  // Parses and builds the model; a parse error fails the test, a model
+  // error is returned for the test to judge.
+  Result<Input> model(std::string_view source);
+  // The same, failing the test on a model error too (an empty Input then).
+  Input model_ok(std::string_view source);
 
   // The source text a diagnostic's first message covers, start to end.
   std::string covered(const Diagnostic& d) const;
@@ -43,6 +55,7 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<ContextScope> scope_;
   std::deque<std::string> sources_;
   std::deque<TokenStream> streams_;
+  std::deque<tree::DeriveInput> items_;
 };
 
 // EXPECT that `actual` has the same text form as the lexed `expected`.
