@@ -37,7 +37,11 @@ Result<TokenRange> parse_expr_path(Cursor& c);
 // turbofish `::`.
 Result<std::vector<tree::GenericArgument>> parse_angle_bracketed_args(Cursor& c);
 
-// Generics `<...>` (optional) at the cursor, and a where clause (optional).
+// Generics `<...>` at the cursor (empty Generics when the next token is not
+// `<`); the where clause is not read here, since a tuple struct's follows
+// its fields. `parse_where_clause` reads one into `generics` when the next
+// token is `where` (and does nothing otherwise); it ends before the item's
+// `{...}` body, a `;`, or the end of input.
 Result<tree::Generics> parse_generics(Cursor& c);
 Status parse_where_clause(Cursor& c, tree::Generics& generics);
 
