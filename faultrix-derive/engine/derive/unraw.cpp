@@ -1,24 +1,13 @@
 // Raw-prefix-insensitive identifiers and members.
 #include "derive/unraw.h"
 
+#include "syntax/parse.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
 
 namespace fx {
 
 namespace unraw_detail {
-
-// Words the identifier parser refuses as plain identifiers, sorted for
-// binary search. Kept in step with the parser's own keyword list.
-constexpr std::string_view kKeywords[] = {
-    "Self",   "_",     "abstract", "as",      "async",   "await",  "become",  "box",    "break",
-    "const",  "continue", "crate", "do",      "dyn",     "else",   "enum",    "extern", "false",
-    "final",  "fn",    "for",      "if",      "impl",    "in",     "let",     "loop",   "macro",
-    "match",  "mod",   "move",     "mut",     "override", "priv",  "pub",     "ref",    "return",
-    "self",   "static", "struct",  "super",   "trait",   "true",   "try",     "type",   "typeof",
-    "unsafe", "unsized", "use",    "virtual", "where",   "while",  "yield",
-};
-static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 52);
 
 // Keywords that cannot be written as raw identifiers: a local of that name
 // stays as it is.
@@ -29,17 +18,9 @@ bool cannot_be_raw(std::string_view word) {
 }  // namespace unraw_detail
 
 bool is_keyword(std::string_view word) {
-  using unraw_detail::kKeywords;
-  size_t lo = 0, hi = sizeof(kKeywords) / sizeof(kKeywords[0]);
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (kKeywords[mid] < word) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo < sizeof(kKeywords) / sizeof(kKeywords[0]) && kKeywords[lo] == word;
+  // The identifier parser's own set, so the two never drift apart, plus the
+  // keywords it lets begin a path.
+  return is_reserved_word(word) || word == "self" || word == "Self" || word == "super" || word == "crate";
 }
 
 std::string_view IdentUnraw::stripped() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
@@ -56,6 +57,11 @@ struct LitStr {
   std::string value;
 };
 Result<LitStr> parse_lit_str(Cursor& c);
+
+// Words that can never be an identifier of a path segment: the language's
+// strict and reserved keywords, "_" included. `self`, `Self`, `super` and
+// `crate` are keywords too, but begin paths, so they are not in this set.
+bool is_reserved_word(std::string_view word);
 
 // The expression parser is not a full one: it does not parse blocks, items
 // and arbitrary expressions (format arguments are scanned instead).

@@ -30,10 +30,6 @@ inline void skip_tokens(Cursor& c, size_t n) {
   for (size_t i = 0; i < n; ++i) c.next_token();
 }
 
-// Words that can never be an identifier of a path segment. `self`, `Self`,
-// `super` and `crate` are keywords too, but begin paths, so they are not
-// in this set.
-bool is_reserved_word(std::string_view word);
 // An identifier that may be a path segment (raw identifiers always may).
 bool is_segment_ident(const Token* t);
 // `::<`: generic arguments in expression position.

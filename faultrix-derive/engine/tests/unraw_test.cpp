@@ -80,10 +80,20 @@ TEST_F(UnrawTest, MemberTokens) {
 }
 
 TEST_F(UnrawTest, KeywordSet) {
-  for (const char* w : {"_", "abstract", "Self", "self", "yield", "typeof", "unsized", "try", "macro"}) {
+  // Every word the identifier parser refuses as a plain identifier.
+  const char* keywords[] = {
+      "_",      "abstract", "as",     "async",   "await",    "become", "box",      "break",   "const",
+      "continue", "crate",  "do",     "dyn",     "else",     "enum",   "extern",   "false",   "final",
+      "fn",     "for",      "if",     "impl",    "in",       "let",    "loop",     "macro",   "match",
+      "mod",    "move",     "mut",    "override", "priv",    "pub",    "ref",      "return",  "Self",
+      "self",   "static",   "struct", "super",   "trait",    "true",   "try",      "type",    "typeof",
+      "unsafe", "unsized",  "use",    "virtual", "where",    "while",  "yield",
+  };
+  static_assert(sizeof(keywords) / sizeof(keywords[0]) == 52);
+  for (const char* w : keywords) {
     EXPECT_TRUE(is_keyword(w)) << w;
   }
-  for (const char* w : {"union", "auto", "raw", "kind", "source", "r#type", ""}) {
+  for (const char* w : {"union", "auto", "raw", "kind", "source", "r#type", "", "selff", "Type", "gen"}) {
     EXPECT_FALSE(is_keyword(w)) << w;
   }
 }
