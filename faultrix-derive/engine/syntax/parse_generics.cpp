@@ -43,7 +43,7 @@ Result<tree::GenericParam> generic_param(Cursor& c) {
     param.colon = colon;
     param.has_colon = true;
     FX_TRY_ASSIGN(ty, parse_type(c, false));
-    param.const_type = std::make_unique<tree::Type>(std::move(ty));
+    param.const_type = make_box<tree::Type>(std::move(ty));
     if (c.peek_punct('=')) {
       param.eq = c.next_token();
       const Token* default_begin = node_start(c);

@@ -174,7 +174,7 @@ Result<tree::GenericArgument> generic_argument(Cursor& c, int depth) {
       } else {
         FX_TRY_ASSIGN(value, type(c, true, depth + 1));
         arg.kind = tree::GenericArgument::Kind::AssocType;
-        arg.type = std::make_unique<tree::Type>(std::move(value));
+        arg.type = make_box<tree::Type>(std::move(value));
       }
       arg.tokens = node_range(begin, c);
       return arg;
@@ -190,7 +190,7 @@ Result<tree::GenericArgument> generic_argument(Cursor& c, int depth) {
   }
   FX_TRY_ASSIGN(ty, type(c, true, depth + 1));
   arg.kind = tree::GenericArgument::Kind::Type;
-  arg.type = std::make_unique<tree::Type>(std::move(ty));
+  arg.type = make_box<tree::Type>(std::move(ty));
   arg.tokens = node_range(begin, c);
   return arg;
 }
@@ -236,7 +236,7 @@ Status qualified_path(Cursor& c, PathStyle style, int depth, tree::Type& out) {
   const Token* begin = node_start(c);
   FX_TRY(c.expect_punct('<'));
   FX_TRY_ASSIGN(qself, type(c, true, depth + 1));
-  out.qself = std::make_unique<tree::Type>(std::move(qself));
+  out.qself = make_box<tree::Type>(std::move(qself));
   tree::Path trait_path;
   if (c.peek_ident("as")) {
     c.next_token();

@@ -7,11 +7,11 @@
 // the rest (bounds, discriminants, visibility) is kept as checked tokens.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "tokens/box.h"
 #include "tokens/token.h"
 
 namespace fx::tree {
@@ -53,7 +53,7 @@ struct GenericArgument {
   Kind kind = Kind::Type;
   TokenRange tokens;
   const Token* lifetime = nullptr;  // Lifetime: the identifier after `'`
-  std::unique_ptr<Type> type;       // Type (and AssocType's value)
+  Box<Type> type;       // Type (and AssocType's value)
 };
 
 struct PathSegment {
@@ -94,7 +94,7 @@ struct Type {
   // (for a qualified path, the segments after `>`, with `qself_position`
   // counting how many of the trait path's segments come before them, as in
   // syn: `<Q as a::b::Tr>::N` has qself Q, position 3, path a::b::Tr::N).
-  std::unique_ptr<Type> qself;
+  Box<Type> qself;
   size_t qself_position = 0;
   Path path;
 
@@ -102,7 +102,7 @@ struct Type {
   const Token* lifetime = nullptr;
   bool mutable_ = false;
   // Reference, Ptr, Slice, Array, Paren, Group: the element type.
-  std::unique_ptr<Type> elem;
+  Box<Type> elem;
   // Tuple: the element types.
   std::vector<Type> elems;
 };
@@ -119,7 +119,7 @@ struct GenericParam {
   TokenRange bounds;
   bool has_colon = false;
   // Const: the type after `:`.
-  std::unique_ptr<Type> const_type;
+  Box<Type> const_type;
   // Type, Const: the default after `=`, if any.
   TokenRange default_value;
   // Const: the `const` keyword. The `:` when has_colon, the `=` when a

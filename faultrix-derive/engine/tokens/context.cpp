@@ -30,7 +30,9 @@ Context::Context(uint32_t host_spans, bool can_join) : host_spans_(host_spans), 
   for (uint32_t i = 1; i <= host_spans; ++i) spans_.push_back(SpanEntry{SpanEntry::Kind::Host, i, 0});
 }
 
-Context::~Context() = default;
+Context::~Context() {
+  for (char* chunk : chunks_) delete[] chunk;
+}
 
 Context& Context::current() {
   if (!g_current) throw std::logic_error("no fx::Context is installed on this thread");
@@ -43,11 +45,13 @@ std::string_view Context::intern(std::string_view text) {
   if (text.empty()) return std::string_view();
   if (chunks_.empty() || chunk_size_ - chunk_used_ < text.size()) {
     size_t size = text.size() > context_detail::kMinChunk ? text.size() : context_detail::kMinChunk;
-    chunks_.push_back(std::make_unique<char[]>(size));
+    // The slot first, so that a failed allocation leaks nothing.
+    chunks_.push_back(nullptr);
+    chunks_.back() = new char[size];
     chunk_size_ = size;
     chunk_used_ = 0;
   }
-  char* dest = chunks_.back().get() + chunk_used_;
+  char* dest = chunks_.back() + chunk_used_;
   std::memcpy(dest, text.data(), text.size());
   chunk_used_ += text.size();
   return std::string_view(dest, text.size());

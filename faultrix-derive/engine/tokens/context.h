@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -78,7 +77,8 @@ class Context {
 
  private:
   std::vector<SpanEntry> spans_;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  // Arena chunks, owned (freed by the destructor).
+  std::vector<char*> chunks_;
   size_t chunk_used_ = 0;
   size_t chunk_size_ = 0;
   uint32_t host_spans_;

@@ -10,7 +10,7 @@
 
 namespace fx {
 
-Template::Template(std::string_view source) : store_(std::make_unique<Context>()) {
+Template::Template(std::string_view source) : store_(make_box<Context>()) {
   // Lexing goes through a private context so that templates can be built
   // at any time (function-local statics run during some call, or before
   // any): the text the tokens view lives in `store_`, not in a per-call

@@ -14,11 +14,11 @@
 #pragma once
 
 #include <initializer_list>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tokens/box.h"
 #include "tokens/token.h"
 
 namespace fx {
@@ -52,7 +52,7 @@ class Template {
   std::vector<std::pair<uint32_t, std::string_view>> holes_;
   // The template's own arena: holds the source text the tokens view and any
   // text the lexer made, independent of the per-call context.
-  std::unique_ptr<Context> store_;
+  Box<Context> store_;
 };
 
 }  // namespace fx
