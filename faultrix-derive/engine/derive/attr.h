@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "derive/sorted_set.h"
 #include "derive/unraw.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
@@ -44,7 +44,7 @@ struct Display {
   bool needs_formatting = false;
   bool uses_display_adapter = false;
   bool formats_self = false;
-  std::set<std::pair<uint32_t, Trait>> formatted_fields;
+  SortedSet<std::pair<uint32_t, Trait>> formatted_fields;
   // (binding identifier, value tokens), in creation order. The identifier is
   // a one-token stream.
   std::vector<std::pair<TokenStream, TokenStream>> local_bindings;

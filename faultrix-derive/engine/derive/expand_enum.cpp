@@ -135,7 +135,7 @@ TokenStream display_arm(const Names& n, const Variant& variant, InferredBounds& 
   static const Template fmt_call("#path(#vars __formatter)");
   static const Template transparent_display("::core::fmt::Display::fmt(#only, __formatter)");
 
-  std::set<std::pair<uint32_t, Trait>> implied;
+  SortedSet<std::pair<uint32_t, Trait>> implied;
   TokenStream display;
   bool braced = false;
   if (variant.attrs.display) {

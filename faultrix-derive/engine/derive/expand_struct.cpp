@@ -126,7 +126,7 @@ TokenStream impl_struct(const Struct& input) {
   }
 
   TokenStream display;
-  std::set<std::pair<uint32_t, Trait>> implied;
+  SortedSet<std::pair<uint32_t, Trait>> implied;
   TokenStream display_body;
   if (input.attrs.transparent) {
     implied.insert({0, Trait::Display});

@@ -67,15 +67,15 @@ long find_field(const std::vector<Field>& fields, const MemberUnraw& member) {
   return -1;
 }
 
-bool contains_name(const std::set<IdentUnraw>& names, std::string_view name) {
+bool contains_name(const SortedSet<IdentUnraw>& names, std::string_view name) {
   return names.count(IdentUnraw(name, Span::call_site())) != 0;
 }
 
 // What one scan of the message collects before it is stored.
 struct Rewrite {
   std::string output;
-  std::set<IdentUnraw> bound_names;
-  std::set<std::pair<uint32_t, Trait>> formatted_fields;
+  SortedSet<IdentUnraw> bound_names;
+  SortedSet<std::pair<uint32_t, Trait>> formatted_fields;
   std::vector<std::pair<TokenStream, TokenStream>> local_bindings;
   bool uses_display_adapter = false;
   bool formats_self = false;
@@ -126,7 +126,7 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint3
   // Two placeholders that give the same name share one binding.
   std::string_view interned = Context::current().intern(name);
   IdentUnraw binding(interned, message_span);
-  if (!rw.bound_names.insert(binding).second) return;
+  if (!rw.bound_names.insert(binding)) return;
 
   // The local is found where the field is declared but reported at the
   // format string.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +28,7 @@ std::string_view take_ident(std::string_view& text);
 // What the explicit arguments after a format string bind.
 struct FmtArguments {
   // Names of `name = value` arguments, compared without the raw prefix.
-  std::set<IdentUnraw> named_args;
+  SortedSet<IdentUnraw> named_args;
   // The tokens of the first positional argument; only known when every
   // argument could be delimited exactly. A copy, because the argument may
   // end inside an invisible group, which no single range of whole trees

@@ -66,15 +66,24 @@ void ParamsInScope::crawl(const tree::Type& ty, bool& found) const {
 
 void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
   std::string key = ty.text();
-  auto it = bounds_.find(key);
-  if (it == bounds_.end()) {
-    it = bounds_.emplace(key, Entry{}).first;
-    order_.emplace_back(std::move(key), ty);
+  size_t lo = 0;
+  size_t hi = by_key_.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (entries_[by_key_[mid]].key < key) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
   }
-  Entry& entry = it->second;
+  if (lo == by_key_.size() || entries_[by_key_[lo]].key != key) {
+    by_key_.insert(by_key_.begin() + static_cast<std::ptrdiff_t>(lo), static_cast<uint32_t>(entries_.size()));
+    entries_.push_back(Entry{std::move(key), ty, {}, {}});
+  }
+  Entry& entry = entries_[by_key_[lo]];
   // The same bound for the same type is written once; the first-inserted
   // tokens keep their spans.
-  if (entry.texts.insert(bound.text()).second) entry.bounds.push_back(bound);
+  if (entry.texts.insert(bound.text())) entry.bounds.push_back(bound);
 }
 
 void InferredBounds::insert(const tree::Type& ty, const TokenStream& bound) {
@@ -91,7 +100,7 @@ TokenStream InferredBounds::augment_where_clause(const tree::Generics& generics)
   const tree::WhereClause* own = generics.where_clause ? &*generics.where_clause : nullptr;
   bool has_own = own != nullptr && !own->predicates.empty();
   TokenStream out;
-  if (!has_own && order_.empty()) return out;
+  if (!has_own && entries_.empty()) return out;
 
   if (own != nullptr && own->where != nullptr) {
     out.append_tree(own->where);
@@ -106,11 +115,10 @@ TokenStream InferredBounds::augment_where_clause(const tree::Generics& generics)
       first = false;
     }
   }
-  for (const auto& [key, ty] : order_) {
-    const Entry& entry = bounds_.at(key);
+  for (const Entry& entry : entries_) {
     if (!first) out.punct(',', Spacing::Alone);
     first = false;
-    out.append(ty);
+    out.append(entry.ty);
     out.punct(':', Spacing::Alone);
     for (size_t i = 0; i < entry.bounds.size(); ++i) {
       if (i != 0) out.punct('+', Spacing::Alone);
@@ -118,7 +126,7 @@ TokenStream InferredBounds::augment_where_clause(const tree::Generics& generics)
     }
   }
   // The user's own trailing comma is kept when nothing follows it.
-  if (has_own && order_.empty() && own->trailing_comma) out.punct(',', Spacing::Alone);
+  if (has_own && entries_.empty() && own->trailing_comma) out.punct(',', Spacing::Alone);
   return out;
 }
 

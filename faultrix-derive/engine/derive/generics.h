@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "derive/sorted_set.h"
 
 #include "syntax/tree.h"
 #include "tokens/token.h"
@@ -28,7 +28,7 @@ class ParamsInScope {
 
  private:
   void crawl(const tree::Type& ty, bool& found) const;
-  std::set<std::string_view> names_;
+  SortedSet<std::string_view> names_;
 };
 
 class InferredBounds {
@@ -48,11 +48,15 @@ class InferredBounds {
 
  private:
   struct Entry {
-    std::set<std::string> texts;
+    std::string key;  // text form of the type
+    TokenStream ty;
+    SortedSet<std::string> texts;
     std::vector<TokenStream> bounds;
   };
-  std::map<std::string, Entry> bounds_;
-  std::vector<std::pair<std::string, TokenStream>> order_;
+  // One entry per type, in first-insertion order.
+  std::vector<Entry> entries_;
+  // Indices into entries_, sorted by key, for lookup.
+  std::vector<uint32_t> by_key_;
 };
 
 }  // namespace fx
