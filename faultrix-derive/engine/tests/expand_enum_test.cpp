@@ -317,5 +317,34 @@ TEST_F(ExpandEnumTest, SpansOfForwardingAndConversion) {
   EXPECT_EQ(covered(find(out, "Conv", 2)->span), "Conv") << "the variant keeps its own name";
 }
 
+TEST_F(ExpandEnumTest, SpansOfProvideForwarding) {
+  TokenStream out = expand(R"(
+    enum E {
+      #[error("a")] ByType { cause: Option<Inner>, #[source] sauce: Inner, backtrace: Backtrace },
+      #[error("b")] Both { #[source] #[backtrace] inner: Inner },
+    })");
+  TokenStream provide = method(out, "provide");
+  // The forwarding statement points at the source field, so that a source
+  // type without `provide` is reported there; the names it is handed keep
+  // the call site, like the pattern that binds them.
+  const Token* forward = find(provide, "faultrix_provide");
+  ASSERT_NE(forward, nullptr);
+  EXPECT_EQ(covered(forward->span), "sauce");
+  EXPECT_EQ(covered(forward[-1].span), "sauce") << "the dot";
+  EXPECT_EQ(covered(forward[1].span), "sauce") << "the argument group";
+  EXPECT_TRUE(forward[2].is_ident("request"));
+  EXPECT_TRUE(forward[2].span.is_call_site());
+  EXPECT_TRUE(forward[-2].is_ident("source"));
+  EXPECT_TRUE(forward[-2].span.is_call_site());
+  // The variant's own backtrace is offered with call-site tokens.
+  const Token* own = find(provide, "provide_ref");
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->span.is_call_site());
+  // A source that is its own backtrace: the forwarding points at it.
+  const Token* both = find(provide, "faultrix_provide", 1);
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(covered(both->span), "inner");
+}
+
 }  // namespace
 }  // namespace fx

@@ -278,6 +278,20 @@ TEST_F(ExpandStructTest, SpansPointAtTheUsersTokens) {
     EXPECT_EQ(covered(find(source, "cause")->span), "cause");
   }
   {
+    SCOPED_TRACE("provide: forwarding at the source member, the own backtrace at the call site");
+    TokenStream out = expand("#[error(\"x\")] struct S { #[source] cause: Option<E>, backtrace: Backtrace }");
+    TokenStream provide = method(out, "provide");
+    const Token* when = find(provide, "if");
+    ASSERT_NE(when, nullptr);
+    EXPECT_EQ(covered(when->span), "cause");
+    const Token* forward = find(provide, "faultrix_provide");
+    ASSERT_NE(forward, nullptr);
+    EXPECT_EQ(covered(forward->span), "cause");
+    EXPECT_TRUE(forward[2].span.is_call_site()) << "request";
+    EXPECT_TRUE(find(provide, "self", 1)->span.is_call_site());
+    EXPECT_TRUE(find(provide, "provide_ref")->span.is_call_site());
+  }
+  {
     SCOPED_TRACE("From impl at the #[from] attribute");
     TokenStream out = expand("#[error(\"x\")] struct S(#[from] E);");
     Span attr = model().fields[0].attrs.from->span;
