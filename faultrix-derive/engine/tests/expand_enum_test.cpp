@@ -25,40 +25,15 @@ constexpr const char* kMatchAllow = "#[allow(unused_variables, deprecated, clipp
 class ExpandEnumTest : public testing::EngineTest {
  protected:
   TokenStream expand(std::string_view source) {
-    Result<Input> input = EngineTest::model(source);
-    if (!input.ok()) {
-      ADD_FAILURE() << "model failed: " << input.error().message();
-      return TokenStream();
-    }
-    models_.push_back(std::make_unique<Input>(std::move(input.value())));
-    if (!models_.back()->enum_) {
+    const Input* input = kept_model(source);
+    if (input == nullptr) return TokenStream();
+    if (!input->enum_) {
       ADD_FAILURE() << "not an enum";
       return TokenStream();
     }
-    return impl_enum(*models_.back()->enum_);
+    return impl_enum(*input->enum_);
   }
-  const Enum& model() const { return *models_.back()->enum_; }
-
-  // The method `fn name ... { ... }` wherever it stands in the output.
-  static TokenStream method(const TokenStream& out, std::string_view name) {
-    TokenStream found;
-    for (const Token* t = out.begin(); t + 1 < out.end(); ++t) {
-      if (!t->is_ident("fn") || !t[1].is_ident(name)) continue;
-      for (const Token* p = t;; p = p->next()) {
-        found.append_tree(p);
-        if (p->is_group(Delimiter::Brace)) return found;
-      }
-    }
-    return found;
-  }
-  static const Token* find(const TokenStream& out, std::string_view text, size_t nth = 0) {
-    for (const Token* t = out.begin(); t != out.end(); ++t) {
-      if (!t->is_group() && t->text == text && nth-- == 0) return t;
-    }
-    return nullptr;
-  }
-
-  std::vector<std::unique_ptr<Input>> models_;
+  const Enum& model() const { return *last_model().enum_; }
 };
 
 TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {

@@ -36,41 +36,15 @@ class ExpandStructTest : public testing::EngineTest {
   // Parses, builds the model and generates; the parsed item and the model
   // stay alive in the fixture so spans and records can be inspected.
   TokenStream expand(std::string_view source) {
-    Result<Input> input = EngineTest::model(source);
-    if (!input.ok()) {
-      ADD_FAILURE() << "model failed: " << input.error().message();
-      return TokenStream();
-    }
-    models_.push_back(std::make_unique<Input>(std::move(input.value())));
-    if (!models_.back()->struct_) {
+    const Input* input = kept_model(source);
+    if (input == nullptr) return TokenStream();
+    if (!input->struct_) {
       ADD_FAILURE() << "not a struct";
       return TokenStream();
     }
-    return impl_struct(*models_.back()->struct_);
+    return impl_struct(*input->struct_);
   }
-  const Struct& model() const { return *models_.back()->struct_; }
-
-  // The method `fn name ... { ... }` wherever it stands in the output.
-  static TokenStream method(const TokenStream& out, std::string_view name) {
-    TokenStream found;
-    for (const Token* t = out.begin(); t + 1 < out.end(); ++t) {
-      if (!t->is_ident("fn") || !t[1].is_ident(name)) continue;
-      for (const Token* p = t;; p = p->next()) {
-        found.append_tree(p);
-        if (p->is_group(Delimiter::Brace)) return found;
-      }
-    }
-    return found;
-  }
-  // The first token with this text anywhere in the output.
-  static const Token* find(const TokenStream& out, std::string_view text, size_t nth = 0) {
-    for (const Token* t = out.begin(); t != out.end(); ++t) {
-      if (!t->is_group() && t->text == text && nth-- == 0) return t;
-    }
-    return nullptr;
-  }
-
-  std::vector<std::unique_ptr<Input>> models_;
+  const Struct& model() const { return *last_model().struct_; }
 };
 
 TEST_F(ExpandStructTest, ImplShapes) {

@@ -59,6 +59,34 @@ Input EngineTest::model_ok(std::string_view source) {
   return std::move(built.value());
 }
 
+const Input* EngineTest::kept_model(std::string_view source) {
+  Result<Input> built = model(source);
+  if (!built.ok()) {
+    ADD_FAILURE() << "model failed: " << built.error().message() << "\n  in: " << source;
+    return nullptr;
+  }
+  return &models_.emplace_back(std::move(built.value()));
+}
+
+TokenStream EngineTest::method(const TokenStream& out, std::string_view name) {
+  TokenStream found;
+  for (const Token* t = out.begin(); t + 1 < out.end(); ++t) {
+    if (!t->is_ident("fn") || !t[1].is_ident(name)) continue;
+    for (const Token* p = t; p != out.end(); p = p->next()) {
+      found.append_tree(p);
+      if (p->is_group(Delimiter::Brace)) return found;
+    }
+  }
+  return found;
+}
+
+const Token* EngineTest::find(const TokenStream& out, std::string_view text, size_t nth) {
+  for (const Token* t = out.begin(); t != out.end(); ++t) {
+    if (!t->is_group() && t->text == text && nth-- == 0) return t;
+  }
+  return nullptr;
+}
+
 std::string EngineTest::covered(const Diagnostic& d) const {
   if (d.messages.empty()) return std::string();
   return covered(d.messages.front().start, d.messages.front().end);

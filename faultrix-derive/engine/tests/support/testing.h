@@ -38,6 +38,17 @@ class EngineTest : public ::testing::Test {
   // The same, failing the test on a model error too (an empty Input then).
   Input model_ok(std::string_view source);
 
+  // Builds the model and keeps it in the fixture, so generated code can be
+  // checked against its records; null (and a test failure) when it fails.
+  const Input* kept_model(std::string_view source);
+  const Input& last_model() const { return models_.back(); }
+
+  // The method `fn name ... { ... }` wherever it stands in generated code
+  // (empty when absent), and the nth token with this text outside groups'
+  // own entries.
+  static TokenStream method(const TokenStream& out, std::string_view name);
+  static const Token* find(const TokenStream& out, std::string_view text, size_t nth = 0);
+
   // The source text a diagnostic's first message covers, start to end.
   std::string covered(const Diagnostic& d) const;
   // The source text a span covers.
@@ -56,6 +67,7 @@ class EngineTest : public ::testing::Test {
   std::deque<std::string> sources_;
   std::deque<TokenStream> streams_;
   std::deque<tree::DeriveInput> items_;
+  std::deque<Input> models_;
 };
 
 // EXPECT that `actual` has the same text form as the lexed `expected`.
