@@ -68,7 +68,12 @@ fn main() {
     }
 
     println!("cargo:rustc-check-cfg=cfg(faultrix_can_provide)");
-    if accepts_generic_member_access(&out_dir) {
+    let can_provide = accepts_generic_member_access(&out_dir);
+    // Passed on to the runtime crate's build script (DEP_FAULTRIX_ENGINE_CAN_PROVIDE),
+    // so that the runtime's `FaultrixProvide` exists exactly when generated
+    // `provide` methods call it.
+    println!("cargo:can_provide={}", u8::from(can_provide));
+    if can_provide {
         println!("cargo:rustc-cfg=faultrix_can_provide");
     }
 }
