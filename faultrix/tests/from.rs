@@ -83,7 +83,7 @@ fn struct_conversions() {
     let tuple: Tuple = Leaf.into();
     assert_eq!(tuple.source().unwrap().to_string(), "leaf");
 
-    let named = Named::from(io::Error::new(io::ErrorKind::Other, "disk"));
+    let named = Named::from(io::Error::other("disk"));
     assert_eq!(named.source.to_string(), "disk");
 
     // From<Leaf>, not From<Option<Leaf>>: the argument is wrapped in Some.

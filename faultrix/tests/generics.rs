@@ -183,7 +183,7 @@ fn lifetimes_and_const_generics() {
     let name = String::from("n");
     assert_eq!(Borrowed { name: &name }.to_string(), "borrowed n");
     assert_eq!(Lifetimes::<u8>::Text("t").to_string(), "text t");
-    let io: Lifetimes<u8> = std::io::Error::new(std::io::ErrorKind::Other, "x").into();
+    let io: Lifetimes<u8> = std::io::Error::other("x").into();
     assert_eq!(io.source().unwrap().to_string(), "x");
     assert_eq!(Lifetimes::Value(&7).to_string(), "value 7");
     let array = Array { data: [0; 4] };

@@ -131,7 +131,7 @@ fn text(e: Option<&(dyn StdError + 'static)>) -> Option<String> {
 
 #[test]
 fn sources_of_structs() {
-    let io = || io::Error::new(io::ErrorKind::Other, "disk");
+    let io = || io::Error::other("disk");
     let cases: Vec<(Box<dyn StdError>, Option<&str>)> = vec![
         (Box::new(Leaf), None),
         (Box::new(Middle(Leaf)), Some("leaf")),
@@ -163,7 +163,7 @@ fn transparent_forwards_source_and_display() {
 #[test]
 fn sources_of_variants() {
     let cases: Vec<(Mixed, Option<&str>)> = vec![
-        (Mixed::Io(io::Error::new(io::ErrorKind::Other, "disk")), Some("disk")),
+        (Mixed::Io(io::Error::other("disk")), Some("disk")),
         (Mixed::Leafy { leaf: Leaf, extra: 0 }, Some("leaf")),
         (Mixed::Maybe(Some(Middle(Leaf))), Some("middle")),
         (Mixed::Maybe(None), None),
