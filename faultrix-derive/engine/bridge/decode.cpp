@@ -4,11 +4,10 @@
 // untrusted bytes: every offset, length, kind and span id is checked before
 // it is used, so a mismatch between the two halves shows up as a clear
 // message instead of a read out of bounds inside the compiler.
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "bridge/wire.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx::decode_detail {
 
@@ -56,19 +55,19 @@ bool is_continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
 
 // The characters rustc accepts in a punctuation token.
 bool is_punct_char(char c) {
-  static constexpr std::string_view kPunct = "=<>!~+-*/%^&|@.,;:#$?'";
-  return kPunct.find(c) != std::string_view::npos;
+  static constexpr Str kPunct = "=<>!~+-*/%^&|@.,;:#$?'";
+  return kPunct.find(c) != Str::npos;
 }
 
-std::string at_record(uint32_t index, const char* what) {
-  return "record " + std::to_string(index) + ": " + what;
+String at_record(uint32_t index, const char* what) {
+  return "record " + to_string(index) + ": " + what;
 }
 
 }  // namespace fx::decode_detail
 
 namespace fx::wire {
 
-bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, std::string& error) {
+bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& error) {
   using namespace decode_detail;
   if (data == nullptr) {
     error = "no input buffer";
@@ -92,8 +91,8 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, std::strin
   }
   uint64_t expected = kInputHeaderWords * 4 + uint64_t{record_count} * kRecordWords * 4 + text_len;
   if (expected != len) {
-    error = "input buffer is " + std::to_string(len) + " bytes but its header describes " +
-            std::to_string(expected);
+    error = "input buffer is " + to_string(len) + " bytes but its header describes " +
+            to_string(expected);
     return false;
   }
   const uint8_t* records = data + kInputHeaderWords * 4;
@@ -106,11 +105,11 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, std::strin
   out.flags = flags;
   out.span_count = span_count;
   out.max_depth = 0;
-  std::vector<Token>& entries = out.stream.mutable_entries();
+  Vec<Token>& entries = out.stream.mutable_entries();
   entries.clear();
   entries.reserve(record_count);
   // Indices of the group entries still open.
-  std::vector<size_t> open;
+  Vec<size_t> open;
   for (uint32_t i = 0; i < record_count; ++i) {
     const uint8_t* r = records + size_t{i} * kRecordWords * 4;
     uint32_t kind = read_u32(r);
@@ -142,7 +141,7 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, std::strin
           error = at_record(i, "token text splits a character");
           return false;
         }
-        t.text = std::string_view(reinterpret_cast<const char*>(text) + a, b);
+        t.text = Str(reinterpret_cast<const char*>(text) + a, b);
         if (punct && (b != 1 || !is_punct_char(t.text[0]))) {
           error = at_record(i, "invalid punctuation");
           return false;

@@ -5,12 +5,12 @@
 // actually uses become recipes, numbered in order of first use, and a
 // recipe's inputs always come before it, so the Rust side evaluates them in
 // one forward pass.
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 #include "bridge/wire.h"
 #include "tokens/context.h"
+#include "tokens/vec.h"
+#include "tokens/fail.h"
+#include "tokens/str.h"
 
 namespace fx::encode_detail {
 
@@ -42,9 +42,9 @@ class Writer {
 
   void close_group() { push_record(static_cast<uint32_t>(wire::RecordKind::GroupClose), 0, 0, 0, 0); }
 
-  std::vector<uint8_t> finish() const {
-    if (text_.size() > 0xFFFFFFFFu) throw std::logic_error("output text too large for the wire format");
-    std::vector<uint8_t> out;
+  Vec<uint8_t> finish() const {
+    if (text_.size() > 0xFFFFFFFFu) internal_error("output text too large for the wire format");
+    Vec<uint8_t> out;
     size_t words = wire::kOutputHeaderWords + recipes_.size() + records_.size();
     out.reserve(words * 4 + text_.size());
     auto put = [&out](uint32_t w) {
@@ -59,20 +59,20 @@ class Writer {
     put(static_cast<uint32_t>(text_.size()));
     for (uint32_t w : recipes_) put(w);
     for (uint32_t w : records_) put(w);
-    out.insert(out.end(), text_.begin(), text_.end());
+    out.append(reinterpret_cast<const uint8_t*>(text_.data()), text_.size());
     return out;
   }
 
  private:
-  void record(wire::RecordKind kind, uint32_t flag, Span span, std::string_view text) {
-    if (text.empty()) throw std::logic_error("output token without text");
+  void record(wire::RecordKind kind, uint32_t flag, Span span, Str text) {
+    if (text.empty()) internal_error("output token without text");
     uint32_t offset = static_cast<uint32_t>(text_.size());
     text_.append(text);
     push_record(static_cast<uint32_t>(kind), flag, map(span.id), offset, static_cast<uint32_t>(text.size()));
   }
 
   void push_record(uint32_t kind, uint32_t flag, uint32_t span, uint32_t a, uint32_t b) {
-    records_.insert(records_.end(), {kind, flag, span, a, b});
+    records_.append({kind, flag, span, a, b});
   }
 
   bool mapped(uint32_t id) const { return id <= host_ || remap_[id - host_ - 1] != kUnmapped; }
@@ -84,7 +84,7 @@ class Writer {
   uint32_t map(uint32_t id) {
     check(id);
     if (mapped(id)) return lookup(id);
-    std::vector<uint32_t> stack{id};
+    Vec<uint32_t> stack{id};
     while (!stack.empty()) {
       uint32_t top = stack.back();
       if (mapped(top)) {
@@ -97,7 +97,7 @@ class Writer {
         case Context::SpanEntry::Kind::Joined: {
           // A recipe refers to spans made before it; anything else would
           // make this walk loop.
-          if (e.a >= top || e.b >= top) throw std::logic_error("span recipe refers to a later span");
+          if (e.a >= top || e.b >= top) internal_error("span recipe refers to a later span");
           bool ready = true;
           for (uint32_t input : {e.b, e.a}) {
             if (!mapped(input)) {
@@ -108,7 +108,7 @@ class Writer {
           if (!ready) continue;
           wire::RecipeKind kind = e.kind == Context::SpanEntry::Kind::Resolved ? wire::RecipeKind::ResolvedAt
                                                                                 : wire::RecipeKind::Join;
-          recipes_.insert(recipes_.end(), {static_cast<uint32_t>(kind), lookup(e.a), lookup(e.b)});
+          recipes_.append({static_cast<uint32_t>(kind), lookup(e.a), lookup(e.b)});
           remap_[top - host_ - 1] = host_ + static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords);
           break;
         }
@@ -119,7 +119,7 @@ class Writer {
           remap_[top - host_ - 1] = 0;
           break;
         case Context::SpanEntry::Kind::Host:
-          throw std::logic_error("host span id beyond the host span count");
+          internal_error("host span id beyond the host span count");
       }
       stack.pop_back();
     }
@@ -127,27 +127,27 @@ class Writer {
   }
 
   void check(uint32_t id) const {
-    if (id > host_ && id >= ctx_.span_count()) throw std::logic_error("output token has an unknown span id");
+    if (id > host_ && id >= ctx_.span_count()) internal_error("output token has an unknown span id");
   }
 
   const Context& ctx_;
   uint32_t host_;
   // Engine span id - host_ - 1 -> output id, or kUnmapped.
-  std::vector<uint32_t> remap_;
-  std::vector<uint32_t> recipes_;
-  std::vector<uint32_t> records_;
-  std::string text_;
+  Vec<uint32_t> remap_;
+  Vec<uint32_t> recipes_;
+  Vec<uint32_t> records_;
+  String text_;
 };
 
 }  // namespace fx::encode_detail
 
 namespace fx::wire {
 
-std::vector<uint8_t> encode_output(const TokenStream& stream, const Context& ctx) {
+Vec<uint8_t> encode_output(const TokenStream& stream, const Context& ctx) {
   encode_detail::Writer writer(ctx);
-  const std::vector<Token>& entries = stream.entries();
+  const Vec<Token>& entries = stream.entries();
   // End index (one past the last content entry) of each open group.
-  std::vector<size_t> ends;
+  Vec<size_t> ends;
   for (size_t i = 0; i < entries.size(); ++i) {
     while (!ends.empty() && ends.back() == i) {
       writer.close_group();
@@ -158,7 +158,7 @@ std::vector<uint8_t> encode_output(const TokenStream& stream, const Context& ctx
     if (t.kind == TokenKind::Group) {
       size_t end = i + 1 + t.len;
       if (end > entries.size() || (!ends.empty() && end > ends.back())) {
-        throw std::logic_error("output group extends past its enclosing group");
+        internal_error("output group extends past its enclosing group");
       }
       if (end == i + 1) {
         writer.close_group();

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string>
-#include <vector>
 
 #include "bridge/wire.h"
 #include "derive/lib.h"
 #include "syntax/diagnostic.h"
 #include "syntax/parse.h"
 #include "tokens/context.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx::entry_detail {
 
@@ -48,20 +48,24 @@ int32_t fail(int32_t status, const char* prefix, const char* detail, uint8_t** o
 }
 
 int32_t expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len, DeriveFn derive) {
+  // The context comes first: the decoded tokens live in its arena. The
+  // host spans and capabilities are declared once the header is read.
+  Context ctx;
+  ContextScope scope(ctx);
   wire::DecodedInput decoded;
-  std::string error;
+  String error;
   if (!wire::decode_input(input, len, decoded, error)) {
     return fail(kMalformedInput, "faultrix engine: malformed input buffer: ", error.c_str(), out, out_len);
   }
-  Context ctx(decoded.span_count, (decoded.flags & wire::kFlagCanJoin) != 0);
+  ctx.set_host_spans(decoded.span_count);
+  ctx.set_can_join((decoded.flags & wire::kFlagCanJoin) != 0);
   ctx.set_can_provide((decoded.flags & wire::kFlagCanProvide) != 0);
-  ContextScope scope(ctx);
   // The engine walks groups recursively in places; bounding the depth here
   // keeps every walk within the compiler thread's stack.
   TokenStream result = decoded.max_depth > static_cast<uint32_t>(kMaxDepth)
                            ? to_compile_error(Diagnostic::at(Span::call_site(), kTooDeepMessage))
                            : derive(decoded.stream);
-  std::vector<uint8_t> bytes = wire::encode_output(result, ctx);
+  Vec<uint8_t> bytes = wire::encode_output(result, ctx);
   if (!hand_out(bytes.data(), bytes.size(), out, out_len)) {
     return fail(kInternalError, "faultrix engine: internal error: ", "out of memory", out, out_len);
   }
@@ -79,6 +83,8 @@ int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* 
   *out_len = 0;
   try {
     return entry_detail::expand(input, len, out, out_len, derive);
+  } catch (const InternalError& e) {
+    return fail(kInternalError, "faultrix engine: internal error: ", e.message, out, out_len);
   } catch (const std::exception& e) {
     return fail(kInternalError, "faultrix engine: internal error: ", e.what(), out, out_len);
   } catch (...) {

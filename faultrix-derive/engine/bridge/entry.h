@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tokens/token.h"
+#include "tokens/str.h"
 
 // Expands one derive. Status 0: `*out` is an output buffer (wire.h).
 // Non-zero: `*out` is a UTF-8 message for a panic, or null when even that

@@ -23,10 +23,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "tokens/token.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 class Context;
@@ -64,13 +64,13 @@ struct DecodedInput {
 // record and its text, record kinds and flags, span ids within span_count,
 // balanced groups, UTF-8 text, one-character punctuation. Returns false
 // with a description in `error` when anything is off.
-bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, std::string& error);
+bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& error);
 
 // Writes `stream` as an output buffer. Span ids above the context's host
 // span count are turned into recipes, numbered densely in order of first
-// use (a recipe's own inputs before it). Throws std::logic_error on a span
+// use (a recipe's own inputs before it). Throws InternalError on a span
 // id the context does not know.
-std::vector<uint8_t> encode_output(const TokenStream& stream, const Context& ctx);
+Vec<uint8_t> encode_output(const TokenStream& stream, const Context& ctx);
 
 }  // namespace fx::wire
 

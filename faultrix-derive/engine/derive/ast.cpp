@@ -3,6 +3,9 @@
 
 #include "derive/fmt.h"
 #include "derive/generics.h"
+#include "tokens/vec.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -24,7 +27,7 @@ ContainerKind container_kind_from_variant(const tree::Variant& variant) {
   return ContainerKind::UnitVariant;
 }
 
-std::string_view container_kind_text(ContainerKind kind) {
+Str container_kind_text(ContainerKind kind) {
   switch (kind) {
     case ContainerKind::Struct: return "struct";
     case ContainerKind::TupleStruct: return "tuple struct";
@@ -40,7 +43,7 @@ Result<Field> Field::from_parsed(uint32_t position, const tree::Field& field, co
   FX_TRY_ASSIGN(attrs, get(field.attrs));
   Field out;
   out.node = &field;
-  out.attrs = std::move(attrs);
+  out.attrs = move(attrs);
   // A tuple field is named by its position, at the call site.
   out.member = field.ident != nullptr ? MemberUnraw::named(IdentUnraw(*field.ident))
                                       : MemberUnraw::unnamed(position, Span::call_site());
@@ -49,13 +52,13 @@ Result<Field> Field::from_parsed(uint32_t position, const tree::Field& field, co
   return out;
 }
 
-Result<std::vector<Field>> Field::multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope) {
-  std::vector<Field> out;
+Result<Vec<Field>> Field::multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope) {
+  Vec<Field> out;
   out.reserve(fields.fields.size());
   uint32_t position = 0;
   for (const tree::Field& field : fields.fields) {
     FX_TRY_ASSIGN(built, Field::from_parsed(position++, field, scope));
-    out.push_back(std::move(built));
+    out.push_back(move(built));
   }
   return out;
 }
@@ -65,9 +68,9 @@ Result<Variant> Variant::from_parsed(const tree::Variant& variant, const ParamsI
   FX_TRY_ASSIGN(fields, Field::multiple_from_parsed(variant.fields, scope));
   Variant out;
   out.node = &variant;
-  out.attrs = std::move(attrs);
+  out.attrs = move(attrs);
   out.ident = variant.ident;
-  out.fields = std::move(fields);
+  out.fields = move(fields);
   return out;
 }
 
@@ -80,10 +83,10 @@ Result<Struct> Struct::from_parsed(const tree::DeriveInput& item) {
   }
   Struct out;
   out.item = &item;
-  out.attrs = std::move(attrs);
+  out.attrs = move(attrs);
   out.ident = item.ident;
   out.generics = &item.generics;
-  out.fields = std::move(fields);
+  out.fields = move(fields);
   return out;
 }
 
@@ -103,7 +106,7 @@ void inherit_display(Attrs& variant, const Attrs& enum_attrs) {
 Result<Enum> Enum::from_parsed(const tree::DeriveInput& item) {
   FX_TRY_ASSIGN(attrs, get(item.attrs));
   ParamsInScope scope(item.generics);
-  std::vector<Variant> variants;
+  Vec<Variant> variants;
   variants.reserve(item.variants.size());
   for (const tree::Variant& node : item.variants) {
     FX_TRY_ASSIGN(variant, Variant::from_parsed(node, scope));
@@ -112,14 +115,14 @@ Result<Enum> Enum::from_parsed(const tree::DeriveInput& item) {
     if (variant.attrs.display) {
       FX_TRY(expand_shorthand(*variant.attrs.display, variant.fields, container_kind_from_variant(node)));
     }
-    variants.push_back(std::move(variant));
+    variants.push_back(move(variant));
   }
   Enum out;
   out.item = &item;
-  out.attrs = std::move(attrs);
+  out.attrs = move(attrs);
   out.ident = item.ident;
   out.generics = &item.generics;
-  out.variants = std::move(variants);
+  out.variants = move(variants);
   return out;
 }
 
@@ -129,13 +132,13 @@ Result<Input> Input::from_parsed(const tree::DeriveInput& item) {
     case tree::DeriveInput::Kind::Struct: {
       FX_TRY_ASSIGN(s, Struct::from_parsed(item));
       out.kind = Kind::Struct;
-      out.struct_ = std::move(s);
+      out.struct_ = move(s);
       return out;
     }
     case tree::DeriveInput::Kind::Enum: {
       FX_TRY_ASSIGN(e, Enum::from_parsed(item));
       out.kind = Kind::Enum;
-      out.enum_ = std::move(e);
+      out.enum_ = move(e);
       return out;
     }
     case tree::DeriveInput::Kind::Union:

@@ -4,14 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
-#include <vector>
 
 #include "derive/attr.h"
 #include "derive/unraw.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
+#include "tokens/vec.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -20,7 +20,7 @@ class ParamsInScope;
 enum class ContainerKind : uint8_t { Struct, TupleStruct, UnitStruct, StructVariant, TupleVariant, UnitVariant };
 ContainerKind container_kind_from_struct(const tree::Fields& fields);
 ContainerKind container_kind_from_variant(const tree::Variant& variant);
-std::string_view container_kind_text(ContainerKind kind);
+Str container_kind_text(ContainerKind kind);
 
 struct Field {
   const tree::Field* node = nullptr;
@@ -30,7 +30,7 @@ struct Field {
   bool uses_type_param = false;
 
   static Result<Field> from_parsed(uint32_t position, const tree::Field& field, const ParamsInScope& scope);
-  static Result<std::vector<Field>> multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope);
+  static Result<Vec<Field>> multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope);
 
   // Field roles (prop.cpp).
   Span source_span() const;
@@ -43,7 +43,7 @@ struct Variant {
   const tree::Variant* node = nullptr;
   Attrs attrs;
   const Token* ident = nullptr;
-  std::vector<Field> fields;
+  Vec<Field> fields;
 
   static Result<Variant> from_parsed(const tree::Variant& variant, const ParamsInScope& scope);
 
@@ -60,7 +60,7 @@ struct Struct {
   Attrs attrs;
   const Token* ident = nullptr;
   const tree::Generics* generics = nullptr;
-  std::vector<Field> fields;
+  Vec<Field> fields;
 
   static Result<Struct> from_parsed(const tree::DeriveInput& item);
 
@@ -76,7 +76,7 @@ struct Enum {
   Attrs attrs;
   const Token* ident = nullptr;
   const tree::Generics* generics = nullptr;
-  std::vector<Variant> variants;
+  Vec<Variant> variants;
 
   static Result<Enum> from_parsed(const tree::DeriveInput& item);
 
@@ -88,8 +88,8 @@ struct Enum {
 
 struct Input {
   enum class Kind : uint8_t { Struct, Enum } kind = Kind::Struct;
-  std::optional<Struct> struct_;
-  std::optional<Enum> enum_;
+  Opt<Struct> struct_;
+  Opt<Enum> enum_;
 
   // A union fails with "union as errors are not supported" over the item.
   static Result<Input> from_parsed(const tree::DeriveInput& item);

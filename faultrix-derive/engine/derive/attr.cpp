@@ -7,11 +7,12 @@
 // Collection stops at the first problem.
 #include "derive/attr.h"
 
-#include <string>
 
 #include "syntax/parse.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -21,16 +22,16 @@ namespace attr_detail {
 // of the language, so they are matched as identifiers whose text is exactly
 // the word: a raw `r#transparent` never selects the form.
 struct Keyword {
-  std::string_view word;
+  Str word;
   // How the word appears in "expected one of: ..." lists.
-  std::string_view display;
-  std::string_view expected_message;
+  Str display;
+  Str expected_message;
 
   bool peek(const Cursor& c) const { return c.peek_ident(word); }
   bool peek(Lookahead& la) const { return la.peek_ident(word, display); }
   // Consumes the word and returns its span.
   Result<Span> parse(Cursor& c) const {
-    if (!peek(c)) return Diagnostic::at(c.span(), std::string(expected_message));
+    if (!peek(c)) return Diagnostic::at(c.span(), String(expected_message));
     return c.next_token()->span;
   }
 };
@@ -66,7 +67,7 @@ Status parse_literal_form(Attrs& attrs, const tree::Attribute& attr, Cursor& c) 
   Display display;
   display.attr = &attr;
   display.message_token = *lit.token;
-  display.message_value = std::move(lit.value);
+  display.message_value = move(lit.value);
 
   // A lone trailing comma is not an argument: the message stays a plain
   // string.
@@ -78,12 +79,12 @@ Status parse_literal_form(Attrs& attrs, const tree::Attribute& attr, Cursor& c) 
     // Arguments are parsed before the duplicate check, so an argument error
     // in a second message attribute is the one reported.
     FX_TRY_ASSIGN(args, parse_token_expr(c, false));
-    display.arg_tokens = std::move(args);
+    display.arg_tokens = move(args);
   }
   display.needs_formatting = !display.arg_tokens.empty();
 
   if (attrs.display) return Diagnostic::over(attr.tokens(), "only one #[error(...)] attribute is allowed");
-  attrs.display = std::move(display);
+  attrs.display = move(display);
   return {};
 }
 
@@ -133,7 +134,7 @@ Status parse_error_attribute(Attrs& attrs, const tree::Attribute& attr) {
   return c.expect_end();
 }
 
-Result<Attrs> get(const std::vector<tree::Attribute>& list) {
+Result<Attrs> get(const Vec<tree::Attribute>& list) {
   using namespace attr_detail;
   Attrs attrs;
   for (const tree::Attribute& attr : list) {
@@ -161,18 +162,18 @@ Result<Attrs> get(const std::vector<tree::Attribute>& list) {
 namespace attr_detail {
 
 // Words after which an expression starts: `.x` there is field shorthand.
-constexpr std::string_view kExpressionKeywords[] = {
+constexpr Str kExpressionKeywords[] = {
     "break", "continue", "if", "in", "match", "mut", "return", "while",
 };
 // Single punctuation characters after which an expression starts. Only the
 // first character of a compound operator is looked at, so `+=`, `->`, `&&`
 // and `..` count through their first character. `>` is listed but does not
 // count where it closes a turbofish argument list.
-constexpr std::string_view kExpressionPuncts = "+&!^,/=><|%;*-";
+constexpr Str kExpressionPuncts = "+&!^,/=><|%;*-";
 
 bool starts_expression_after(const Token& t, bool closes_angle) {
   if (t.kind == TokenKind::Ident) {
-    for (std::string_view kw : kExpressionKeywords) {
+    for (Str kw : kExpressionKeywords) {
       if (t.text == kw) return true;
     }
     return false;
@@ -180,7 +181,7 @@ bool starts_expression_after(const Token& t, bool closes_angle) {
   if (t.kind != TokenKind::Punct) return false;
   char ch = t.punct_char();
   if (ch == '>' && closes_angle) return false;
-  return kExpressionPuncts.find(ch) != std::string_view::npos;
+  return kExpressionPuncts.find(ch) != Str::npos;
 }
 
 // Output of one nesting level, remembering where its last two top-level
@@ -221,12 +222,12 @@ Result<uint32_t> field_position(const Token& literal) { return parse_index_liter
 // literal into two positions, or reports that it does not split that way
 // (an exponent, a suffix, more pieces), which is not an error.
 bool split_nested_position(const Token& literal, uint32_t& first, uint32_t& second) {
-  std::string_view text = literal.text;
+  Str text = literal.text;
   size_t dot = text.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view a = text.substr(0, dot);
-  std::string_view b = text.substr(dot + 1);
-  if (a.empty() || b.empty() || b.find('.') != std::string_view::npos) return false;
+  if (dot == Str::npos) return false;
+  Str a = text.substr(0, dot);
+  Str b = text.substr(dot + 1);
+  if (a.empty() || b.empty() || b.find('.') != Str::npos) return false;
   Token piece = literal;
   piece.text = a;
   Result<uint32_t> ra = field_position(piece);
@@ -239,8 +240,8 @@ bool split_nested_position(const Token& literal, uint32_t& first, uint32_t& seco
   return true;
 }
 
-std::string_view positional_local(uint32_t position) {
-  return Context::current().intern("_" + std::to_string(position));
+Str positional_local(uint32_t position) {
+  return Context::current().intern("_" + to_string(position));
 }
 
 // One nesting level; groups recurse with a fresh state. `depth` bounds the
@@ -335,7 +336,7 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
   }
 
   input = Cursor(end, end, input.end_span());
-  return std::move(out);
+  return move(out);
 }
 
 }  // namespace attr_detail

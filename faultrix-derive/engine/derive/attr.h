@@ -4,16 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "derive/sorted_set.h"
+#include "tokens/pair.h"
 #include "derive/unraw.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
+#include "tokens/vec.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -39,15 +39,15 @@ struct Display {
   // The format string: its literal token (text and span) and value. After
   // shorthand expansion `message_token` is a new literal at the old span.
   Token message_token;
-  std::string message_value;
+  String message_value;
   TokenStream arg_tokens;
   bool needs_formatting = false;
   bool uses_display_adapter = false;
   bool formats_self = false;
-  SortedSet<std::pair<uint32_t, Trait>> formatted_fields;
+  SortedSet<Pair<uint32_t, Trait>> formatted_fields;
   // (binding identifier, value tokens), in creation order. The identifier is
   // a one-token stream.
-  std::vector<std::pair<TokenStream, TokenStream>> local_bindings;
+  Vec<Pair<TokenStream, TokenStream>> local_bindings;
 };
 
 // #[error(fmt = path)]
@@ -74,12 +74,12 @@ struct From {
 };
 
 struct Attrs {
-  std::optional<Display> display;
-  std::optional<Source> source;
+  Opt<Display> display;
+  Opt<Source> source;
   const tree::Attribute* backtrace = nullptr;
-  std::optional<From> from;
-  std::optional<Transparent> transparent;
-  std::optional<Fmt> fmt;
+  Opt<From> from;
+  Opt<Transparent> transparent;
+  Opt<Fmt> fmt;
 };
 
 // The statements of a `Display::fmt` body for a message (write_str, or
@@ -90,7 +90,7 @@ TokenStream display_to_tokens(const Display& display);
 TokenStream use_as_display(bool needs_adapter);
 
 // Reads one attribute list; the first problem is the only one reported.
-Result<Attrs> get(const std::vector<tree::Attribute>& attrs);
+Result<Attrs> get(const Vec<tree::Attribute>& attrs);
 // The arguments of one #[error(...)] attribute (a message, `transparent`,
 // or `fmt = path`) into `attrs`; used by `get`.
 Status parse_error_attribute(Attrs& attrs, const tree::Attribute& attr);

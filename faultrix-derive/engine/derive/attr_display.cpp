@@ -5,13 +5,14 @@
 
 #include "derive/expand.h"
 #include "tokens/quote.h"
+#include "tokens/str.h"
 
 namespace fx {
 
 namespace attr_display_detail {
 
 // Trait names in the order of the enumeration.
-constexpr std::string_view kTraitNames[] = {
+constexpr Str kTraitNames[] = {
     "Debug", "Display", "Octal", "LowerHex", "UpperHex", "Pointer", "Binary", "LowerExp", "UpperExp",
 };
 static_assert(sizeof(kTraitNames) / sizeof(kTraitNames[0]) == static_cast<size_t>(Trait::UpperExp) + 1);

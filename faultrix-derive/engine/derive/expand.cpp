@@ -5,6 +5,7 @@
 #include "derive/expand.h"
 
 #include "derive/fallback.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -12,7 +13,7 @@ const char* const kPrivate = "__private21";
 
 TokenStream derive(const tree::DeriveInput& item) {
   Result<TokenStream> expanded = try_expand(item);
-  if (expanded.ok()) return std::move(expanded.value());
+  if (expanded.ok()) return move(expanded.value());
   return fallback::expand(item, expanded.take_error());
 }
 

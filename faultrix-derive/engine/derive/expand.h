@@ -1,11 +1,12 @@
 // The driver and the generators.
 #pragma once
 
-#include <vector>
 
 #include "derive/ast.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -25,7 +26,7 @@ TokenStream impl_struct(const Struct& input);
 TokenStream impl_enum(const Enum& input);
 
 // Shared by both generators.
-TokenStream fields_pat(const std::vector<Field>& fields);
+TokenStream fields_pat(const Vec<Field>& fields);
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field, const TokenStream& source_var);
 const tree::Type* type_parameter_of_option(const tree::Type& ty);
 bool type_is_option(const tree::Type& ty);

@@ -2,12 +2,14 @@
 // `provide` match on the variant, the `Display` impl with one arm per
 // variant, and one `From` impl per variant with a #[from] field. Arms and
 // impls follow the declaration order of the variants.
-#include <stdexcept>
 
 #include "derive/expand.h"
 #include "derive/generics.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
+#include "tokens/opt.h"
+#include "tokens/fail.h"
+#include "tokens/str.h"
 
 namespace fx::expand_enum_detail {
 
@@ -135,7 +137,7 @@ TokenStream display_arm(const Names& n, const Variant& variant, InferredBounds& 
   static const Template fmt_call("#path(#vars __formatter)");
   static const Template transparent_display("::core::fmt::Display::fmt(#only, __formatter)");
 
-  SortedSet<std::pair<uint32_t, Trait>> implied;
+  SortedSet<Pair<uint32_t, Trait>> implied;
   TokenStream display;
   bool braced = false;
   if (variant.attrs.display) {
@@ -160,7 +162,7 @@ TokenStream display_arm(const Names& n, const Variant& variant, InferredBounds& 
     field_local(variant.fields.at(0).member, only);
     display = transparent_display.expand({{"only", only}});
   } else {
-    throw std::logic_error("impl_enum: a variant without a message reached the Display impl");
+    internal_error("impl_enum: a variant without a message reached the Display impl");
   }
   for (const auto& [index, trait] : implied) {
     const Field& field = variant.fields.at(index);

@@ -1,12 +1,13 @@
 // Pieces both generators share: the pattern that binds every field of a
 // struct or variant to a local, the braced initializer of a `From`
 // conversion, and the recognition of `Option<T>` field types.
-#include <stdexcept>
-#include <string>
 
 #include "derive/expand.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
+#include "tokens/vec.h"
+#include "tokens/fail.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -17,7 +18,7 @@ void field_local(const MemberUnraw& member, TokenStream& out) {
   }
   // "_N" carries the member's span, so that a type error about the binding
   // points at the field.
-  std::string name = "_" + std::to_string(member.index());
+  String name = "_" + to_string(member.index());
   out.ident(Context::current().intern(name), member.span());
 }
 
@@ -31,7 +32,7 @@ const tree::Type* type_parameter_of_option(const tree::Type& ty) {
   if (last.args_kind != tree::PathSegment::Args::Angle || last.args.size() != 1) return nullptr;
   const tree::GenericArgument& arg = last.args.front();
   if (arg.kind != tree::GenericArgument::Kind::Type || arg.type == nullptr) return nullptr;
-  return arg.type.get();
+  return arg.type;
 }
 
 bool type_is_option(const tree::Type& ty) { return type_parameter_of_option(ty) != nullptr; }
@@ -43,7 +44,7 @@ TokenStream unoptional_type(const tree::Type& ty) {
   return out;
 }
 
-TokenStream fields_pat(const std::vector<Field>& fields) {
+TokenStream fields_pat(const Vec<Field>& fields) {
   TokenStream inner;
   if (fields.empty()) {
     TokenStream out;
@@ -54,7 +55,7 @@ TokenStream fields_pat(const std::vector<Field>& fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
     const MemberUnraw& member = fields[i].member;
     if (member.is_named() != named) {
-      throw std::logic_error("fields_pat: named and positional members in one container");
+      internal_error("fields_pat: named and positional members in one container");
     }
     if (i != 0) inner.punct(',', Spacing::Alone);
     // Named: field shorthand, the local form of the name is both the field
@@ -98,7 +99,7 @@ TokenStream from_impl(const tree::Generics& generics, const tree::SplitGenerics&
   static const Template allowed("#[allow(deprecated, unused_qualifications, #lifetime_lints)] #from_impl");
   static const Template lifetime_lints("clippy::elidable_lifetime_names, clippy::needless_lifetimes,");
 
-  if (!from_field.attrs.from) throw std::logic_error("from_impl: the field has no #[from] attribute");
+  if (!from_field.attrs.from) internal_error("from_impl: the field has no #[from] attribute");
   // The impl's own tokens point at the #[from] attribute, so that an error
   // about the conversion (a conflicting impl, say) lands there.
   Span span = from_field.attrs.from->span;

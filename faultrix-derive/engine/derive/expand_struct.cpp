@@ -2,12 +2,12 @@
 // `provide` where the fields call for them), the `Display` impl when the
 // struct has a message or is transparent, and the `From` impl of a #[from]
 // field.
-#include <stdexcept>
 
 #include "derive/expand.h"
 #include "derive/generics.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
+#include "tokens/str.h"
 
 namespace fx::expand_struct_detail {
 
@@ -126,7 +126,7 @@ TokenStream impl_struct(const Struct& input) {
   }
 
   TokenStream display;
-  SortedSet<std::pair<uint32_t, Trait>> implied;
+  SortedSet<Pair<uint32_t, Trait>> implied;
   TokenStream display_body;
   if (input.attrs.transparent) {
     implied.insert({0, Trait::Display});

@@ -9,6 +9,7 @@
 
 #include "derive/expand.h"
 #include "tokens/quote.h"
+#include "tokens/str.h"
 
 namespace fx::fallback {
 

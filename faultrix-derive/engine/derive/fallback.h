@@ -4,6 +4,7 @@
 
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
+#include "tokens/str.h"
 
 namespace fx::fallback {
 

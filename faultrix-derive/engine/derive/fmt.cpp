@@ -11,11 +11,12 @@
 #include "derive/fmt.h"
 
 #include <cstddef>
-#include <string>
 
 #include "tokens/context.h"
 #include "tokens/literal.h"
 #include "tokens/span.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx::fmt_detail {
 
@@ -23,16 +24,16 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ident_char(char c) { return is_ascii_alpha(c) || is_digit(c) || c == '_'; }
 
-std::string_view take_while(std::string_view& text, bool (*accept)(char)) {
+Str take_while(Str& text, bool (*accept)(char)) {
   size_t n = 0;
   while (n < text.size() && accept(text[n])) ++n;
-  std::string_view taken = text.substr(0, n);
+  Str taken = text.substr(0, n);
   text.remove_prefix(n);
   return taken;
 }
 
 // The formatting trait a format spec selects, by its last character.
-Trait trait_of_format_spec(std::string_view format_spec) {
+Trait trait_of_format_spec(Str format_spec) {
   if (format_spec.empty()) return Trait::Display;
   switch (format_spec.back()) {
     case '?': return Trait::Debug;
@@ -48,7 +49,7 @@ Trait trait_of_format_spec(std::string_view format_spec) {
 }
 
 // A decimal index as u32, or false when it does not fit.
-bool parse_u32(std::string_view digits, uint32_t& out) {
+bool parse_u32(Str digits, uint32_t& out) {
   uint64_t value = 0;
   for (char c : digits) {
     value = value * 10 + static_cast<uint64_t>(c - '0');
@@ -60,23 +61,23 @@ bool parse_u32(std::string_view digits, uint32_t& out) {
 
 // The position of the field with this member, or -1. Containers have few
 // fields, so a linear search beats building a map.
-long find_field(const std::vector<Field>& fields, const MemberUnraw& member) {
+long find_field(const Vec<Field>& fields, const MemberUnraw& member) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].member == member) return static_cast<long>(i);
   }
   return -1;
 }
 
-bool contains_name(const SortedSet<IdentUnraw>& names, std::string_view name) {
+bool contains_name(const SortedSet<IdentUnraw>& names, Str name) {
   return names.count(IdentUnraw(name, Span::call_site())) != 0;
 }
 
 // What one scan of the message collects before it is stored.
 struct Rewrite {
-  std::string output;
+  String output;
   SortedSet<IdentUnraw> bound_names;
-  SortedSet<std::pair<uint32_t, Trait>> formatted_fields;
-  std::vector<std::pair<TokenStream, TokenStream>> local_bindings;
+  SortedSet<Pair<uint32_t, Trait>> formatted_fields;
+  Vec<Pair<TokenStream, TokenStream>> local_bindings;
   bool uses_display_adapter = false;
   bool formats_self = false;
 };
@@ -107,31 +108,31 @@ TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trai
 // Records the binding for a placeholder that names `field` (at `index`),
 // and writes the binding's name in place of the placeholder's name.
 void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint32_t index,
-                const MemberUnraw& member, std::string_view format_spec, Trait trait, Span message_span) {
+                const MemberUnraw& member, Str format_spec, Trait trait, Span message_span) {
   rw.formatted_fields.insert({index, trait});
 
   bool empty_format_spec = format_spec.empty();
-  std::string name = empty_format_spec ? "__display" : trait == Trait::Pointer ? "__pointer" : "__field";
+  String name = empty_format_spec ? "__display" : trait == Trait::Pointer ? "__pointer" : "__field";
   if (member.is_named()) {
     name += '_';
     name += member.ident().stripped();
   } else {
-    name += std::to_string(member.index());
+    name += to_string(member.index());
   }
   // An explicit argument of the same name would shadow the binding in the
   // formatting macro; step aside from it.
-  while (contains_name(args.named_args, name)) name.insert(0, 1, '_');
+  while (contains_name(args.named_args, name)) name = "_" + name;
   rw.output += name;
 
   // Two placeholders that give the same name share one binding.
-  std::string_view interned = Context::current().intern(name);
+  Str interned = Context::current().intern(name);
   IdentUnraw binding(interned, message_span);
   if (!rw.bound_names.insert(binding)) return;
 
   // The local is found where the field is declared but reported at the
   // format string.
-  std::string local_text = member.is_named() ? field.member.ident().local_text()
-                                             : "_" + std::to_string(member.index());
+  String local_text = member.is_named() ? field.member.ident().local_text()
+                                             : "_" + to_string(member.index());
   TokenStream local;
   local.ident(Context::current().intern(local_text), resolved_at(message_span, field.member.span()));
 
@@ -142,13 +143,13 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint3
 
 namespace fx {
 
-std::string_view take_int(std::string_view& text) { return fmt_detail::take_while(text, fmt_detail::is_digit); }
+Str take_int(Str& text) { return fmt_detail::take_while(text, fmt_detail::is_digit); }
 
-std::string_view take_ident(std::string_view& text) {
+Str take_ident(Str& text) {
   return fmt_detail::take_while(text, fmt_detail::is_ident_char);
 }
 
-Status expand_shorthand(Display& display, const std::vector<Field>& fields, ContainerKind kind) {
+Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind) {
   using namespace fmt_detail;
 
   Cursor arg_cursor = Cursor::over(display.arg_tokens);
@@ -160,15 +161,15 @@ Status expand_shorthand(Display& display, const std::vector<Field>& fields, Cont
   const Span span = display.message_token.span;
   // A copy: the record's value is replaced at the end, and names taken from
   // the text must not point into it.
-  const std::string message = display.message_value;
-  std::string_view rest = message;
+  const String message = display.message_value;
+  Str rest = message;
   Rewrite rw;
 
-  if (rest.find('}') != std::string_view::npos) display.needs_formatting = true;
+  if (rest.find('}') != Str::npos) display.needs_formatting = true;
 
   for (;;) {
     size_t open = rest.find('{');
-    if (open == std::string_view::npos) {
+    if (open == Str::npos) {
       rw.output += rest;
       break;
     }
@@ -188,12 +189,12 @@ Status expand_shorthand(Display& display, const std::vector<Field>& fields, Cont
     MemberUnraw member;
     char first = rest.front();
     if (is_digit(first)) {
-      std::string_view digits = take_int(rest);
+      Str digits = take_int(rest);
       if (!all_fields_named && args.first_positional) {
-        std::string text = "ambiguous reference to positional arguments by number in a ";
+        String text = "ambiguous reference to positional arguments by number in a ";
         text += container_kind_text(kind);
         text += "; change this to a named argument";
-        return Diagnostic::over(args.first_positional->range(), std::move(text));
+        return Diagnostic::over(args.first_positional->range(), move(text));
       }
       uint32_t index = 0;
       if (!parse_u32(digits, index)) return {};
@@ -202,7 +203,7 @@ Status expand_shorthand(Display& display, const std::vector<Field>& fields, Cont
       // A raw identifier is not a placeholder name the macro accepts; it
       // stays as written.
       if (rest.substr(0, 2) == "r#") continue;
-      std::string_view name = take_ident(rest);
+      Str name = take_ident(rest);
       if (name == "_") {
         rw.output += name;
         continue;
@@ -217,9 +218,9 @@ Status expand_shorthand(Display& display, const std::vector<Field>& fields, Cont
     }
 
     size_t close = rest.find('}');
-    if (close == std::string_view::npos) return {};
+    if (close == Str::npos) return {};
     // The format spec stays in `rest`; the next round copies it with the `}`.
-    std::string_view format_spec = rest.substr(0, close);
+    Str format_spec = rest.substr(0, close);
     Trait trait = trait_of_format_spec(format_spec);
     if (format_spec.empty()) rw.uses_display_adapter = true;
     // `{self}` formats the value being displayed: the generated code warns
@@ -237,16 +238,16 @@ Status expand_shorthand(Display& display, const std::vector<Field>& fields, Cont
                span);
   }
 
-  std::string_view literal = Context::current().intern(string_literal_text(rw.output));
+  Str literal = Context::current().intern(string_literal_text(rw.output));
   display.message_token.kind = TokenKind::Literal;
   display.message_token.text = literal;
   display.message_token.flag = 0;
   display.message_token.len = 0;
-  display.message_value = std::move(rw.output);
+  display.message_value = move(rw.output);
   display.uses_display_adapter = rw.uses_display_adapter;
   display.formats_self = rw.formats_self;
-  display.formatted_fields = std::move(rw.formatted_fields);
-  display.local_bindings = std::move(rw.local_bindings);
+  display.formatted_fields = move(rw.formatted_fields);
+  display.local_bindings = move(rw.local_bindings);
   return {};
 }
 

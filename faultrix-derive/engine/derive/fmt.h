@@ -1,13 +1,13 @@
 // Field shorthand in format strings, and the explicit arguments behind them.
 #pragma once
 
-#include <optional>
-#include <string_view>
-#include <vector>
 
 #include "derive/ast.h"
 #include "derive/attr.h"
 #include "syntax/cursor.h"
+#include "tokens/vec.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -17,13 +17,13 @@ namespace fx {
 // positional reference (`{0}` in a tuple-like container when a positional
 // argument is also given). A malformed format string is left as written for
 // the formatting macro to report.
-Status expand_shorthand(Display& display, const std::vector<Field>& fields, ContainerKind kind);
+Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind);
 
 // Remove and return the longest prefix of ASCII digits (take_int), or of
 // ASCII letters, digits and `_` (take_ident); the whole text when all of it
 // qualifies.
-std::string_view take_int(std::string_view& text);
-std::string_view take_ident(std::string_view& text);
+Str take_int(Str& text);
+Str take_ident(Str& text);
 
 // What the explicit arguments after a format string bind.
 struct FmtArguments {
@@ -33,7 +33,7 @@ struct FmtArguments {
   // argument could be delimited exactly. A copy, because the argument may
   // end inside an invisible group, which no single range of whole trees
   // can describe.
-  std::optional<TokenStream> first_positional;
+  Opt<TokenStream> first_positional;
 };
 
 // Scans the arguments (normally starting with their leading comma). Never

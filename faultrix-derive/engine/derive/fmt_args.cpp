@@ -10,6 +10,8 @@
 #include "derive/fmt.h"
 #include "derive/scan_expr.h"
 #include "syntax/parse.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx::fmt_args_detail {
 
@@ -41,13 +43,13 @@ FmtArguments explicit_named_args(Cursor& input) {
   Result<FmtArguments> found = try_explicit_named_args(exact);
   if (found.ok()) {
     input.advance_to(exact);
-    return std::move(found.value());
+    return move(found.value());
   }
   Cursor coarse = input.fork();
   found = fallback_explicit_named_args(coarse);
   if (found.ok()) {
     input.advance_to(coarse);
-    return std::move(found.value());
+    return move(found.value());
   }
   // Neither scan understood the tokens: nothing is known about them, and
   // they are consumed as they are.
@@ -65,7 +67,7 @@ Result<FmtArguments> try_explicit_named_args(Cursor& input) {
     FX_TRY(input.expect_punct(','));
     // A trailing comma ends the arguments.
     if (input.eof()) break;
-    std::optional<Cursor> positional;
+    Opt<Cursor> positional;
     if (fmt_args_detail::peek_named_arg(input, 0)) {
       fmt_args_detail::take_named_arg(input, out);
     } else {

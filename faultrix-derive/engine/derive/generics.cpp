@@ -4,12 +4,13 @@
 #include "derive/generics.h"
 
 #include "derive/attr.h"
+#include "tokens/str.h"
 
 namespace fx::generics_detail {
 
 // A type parameter declared `r#T` and a use written `T` name the same
 // parameter, so names are compared without the raw prefix.
-std::string_view unraw(std::string_view text) {
+Str unraw(Str text) {
   if (text.size() > 2 && text[0] == 'r' && text[1] == '#') return text.substr(2);
   return text;
 }
@@ -65,7 +66,7 @@ void ParamsInScope::crawl(const tree::Type& ty, bool& found) const {
 }
 
 void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
-  std::string key = ty.text();
+  String key = ty.text();
   size_t lo = 0;
   size_t hi = by_key_.size();
   while (lo < hi) {
@@ -78,7 +79,7 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
   }
   if (lo == by_key_.size() || entries_[by_key_[lo]].key != key) {
     by_key_.insert(by_key_.begin() + static_cast<std::ptrdiff_t>(lo), static_cast<uint32_t>(entries_.size()));
-    entries_.push_back(Entry{std::move(key), ty, {}, {}});
+    entries_.push_back(Entry{move(key), ty, {}, {}});
   }
   Entry& entry = entries_[by_key_[lo]];
   // The same bound for the same type is written once; the first-inserted

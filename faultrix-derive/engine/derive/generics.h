@@ -3,15 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "derive/sorted_set.h"
 
 #include "syntax/tree.h"
 #include "tokens/token.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -28,7 +26,7 @@ class ParamsInScope {
 
  private:
   void crawl(const tree::Type& ty, bool& found) const;
-  SortedSet<std::string_view> names_;
+  SortedSet<Str> names_;
 };
 
 class InferredBounds {
@@ -48,15 +46,15 @@ class InferredBounds {
 
  private:
   struct Entry {
-    std::string key;  // text form of the type
+    String key;  // text form of the type
     TokenStream ty;
-    SortedSet<std::string> texts;
-    std::vector<TokenStream> bounds;
+    SortedSet<String> texts;
+    Vec<TokenStream> bounds;
   };
   // One entry per type, in first-insertion order.
-  std::vector<Entry> entries_;
+  Vec<Entry> entries_;
   // Indices into entries_, sorted by key, for lookup.
-  std::vector<uint32_t> by_key_;
+  Vec<uint32_t> by_key_;
 };
 
 }  // namespace fx

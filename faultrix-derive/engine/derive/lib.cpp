@@ -4,6 +4,7 @@
 #include "derive/expand.h"
 #include "syntax/diagnostic.h"
 #include "syntax/parse.h"
+#include "tokens/str.h"
 
 namespace fx {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tokens/token.h"
+#include "tokens/str.h"
 
 namespace fx {
 

@@ -2,17 +2,19 @@
 // the error's source, and which holds the backtrace; and what an enum as a
 // whole has. Pure queries over the model; nothing here reports errors.
 #include "derive/prop.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
-const Field* from_field(const std::vector<Field>& fields) {
+const Field* from_field(const Vec<Field>& fields) {
   for (const Field& field : fields) {
     if (field.attrs.from) return &field;
   }
   return nullptr;
 }
 
-const Field* source_field(const std::vector<Field>& fields) {
+const Field* source_field(const Vec<Field>& fields) {
   // An explicit #[source] or #[from] anywhere beats a field that is merely
   // named `source`; the earlier field wins whichever of the two it carries.
   for (const Field& field : fields) {
@@ -26,7 +28,7 @@ const Field* source_field(const std::vector<Field>& fields) {
   return nullptr;
 }
 
-const Field* backtrace_field(const std::vector<Field>& fields) {
+const Field* backtrace_field(const Vec<Field>& fields) {
   // An explicit #[backtrace] on a later field beats an earlier field whose
   // type merely looks like a backtrace.
   for (const Field& field : fields) {

@@ -2,17 +2,17 @@
 // holds the backtrace. The first field in declaration order wins every tie.
 #pragma once
 
-#include <vector>
 
 #include "derive/ast.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
-const Field* from_field(const std::vector<Field>& fields);
+const Field* from_field(const Vec<Field>& fields);
 // A #[from] or #[source] field; else a field named `source` as written.
-const Field* source_field(const std::vector<Field>& fields);
+const Field* source_field(const Vec<Field>& fields);
 // A #[backtrace] field; else a field whose type is a backtrace type.
-const Field* backtrace_field(const std::vector<Field>& fields);
+const Field* backtrace_field(const Vec<Field>& fields);
 // The backtrace field, unless it is the #[from] field itself.
 const Field* distinct_backtrace_field(const Field* backtrace, const Field* from);
 // A path type whose last segment is `Backtrace` without generic arguments.

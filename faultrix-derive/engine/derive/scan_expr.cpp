@@ -23,10 +23,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "derive/unraw.h"
 #include "syntax/parse.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx::scan_expr_detail {
 
@@ -93,7 +94,7 @@ enum class ActionKind : uint8_t { GoTo, EnterNested, LeaveNested, Finish };
 
 struct Input {
   InputKind kind;
-  std::string_view text = {};
+  Str text = {};
 };
 
 struct Action {
@@ -106,8 +107,8 @@ struct Rule {
   Action action;
 };
 
-constexpr Input keyword(std::string_view text) { return Input{InputKind::Keyword, text}; }
-constexpr Input punct(std::string_view text) { return Input{InputKind::Punct, text}; }
+constexpr Input keyword(Str text) { return Input{InputKind::Keyword, text}; }
+constexpr Input punct(Str text) { return Input{InputKind::Punct, text}; }
 constexpr Input kAnyToken{InputKind::AnyToken};
 constexpr Input kBinaryOp{InputKind::BinaryOp};
 constexpr Input kBrace{InputKind::Brace};
@@ -391,7 +392,7 @@ constexpr RuleList rules_of(State state) {
 // Binary operators, each before the shorter ones it starts with, so that
 // `<<=` is not read as `<<` or `<`. Plain `=` is not one: assignment has its
 // own rule after them.
-constexpr std::string_view kBinaryOps[] = {
+constexpr Str kBinaryOps[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
     "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">",
 };
@@ -401,7 +402,7 @@ const Token* peek_tree(const Cursor& c) { return c.pos() != c.end() ? c.pos() : 
 
 // How many tokens spell `text` at the cursor (0 when they do not): one
 // punctuation token per character, every one but the last joint.
-size_t punct_len(const Cursor& c, std::string_view text) {
+size_t punct_len(const Cursor& c, Str text) {
   const Token* p = c.pos();
   for (size_t i = 0; i < text.size(); ++i, ++p) {
     if (p == c.end() || !p->is_punct(text[i])) return 0;
@@ -410,7 +411,7 @@ size_t punct_len(const Cursor& c, std::string_view text) {
   return text.size();
 }
 
-bool peek_punct(const Cursor& c, std::string_view text) { return punct_len(c, text) != 0; }
+bool peek_punct(const Cursor& c, Str text) { return punct_len(c, text) != 0; }
 
 void skip_tokens(Cursor& c, size_t n) {
   for (size_t i = 0; i < n; ++i) c.tree();
@@ -476,7 +477,7 @@ Result<bool> test(const Input& input, Cursor& c, uint32_t depth) {
       c.tree();
       return true;
     case InputKind::BinaryOp:
-      for (std::string_view op : kBinaryOps) {
+      for (Str op : kBinaryOps) {
         if (size_t n = punct_len(c, op)) {
           skip_tokens(c, n);
           return true;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -48,7 +48,7 @@ class SortedSet {
     return lo;
   }
 
-  std::vector<T> items_;
+  Vec<T> items_;
 };
 
 }  // namespace fx

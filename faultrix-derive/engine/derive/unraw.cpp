@@ -4,6 +4,7 @@
 #include "syntax/parse.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -11,35 +12,35 @@ namespace unraw_detail {
 
 // Keywords that cannot be written as raw identifiers: a local of that name
 // stays as it is.
-bool cannot_be_raw(std::string_view word) {
+bool cannot_be_raw(Str word) {
   return word == "_" || word == "super" || word == "self" || word == "Self" || word == "crate";
 }
 
 }  // namespace unraw_detail
 
-bool is_keyword(std::string_view word) {
+bool is_keyword(Str word) {
   // The identifier parser's own set, so the two never drift apart, plus the
   // keywords it lets begin a path.
   return is_reserved_word(word) || word == "self" || word == "Self" || word == "super" || word == "crate";
 }
 
-std::string_view IdentUnraw::stripped() const {
+Str IdentUnraw::stripped() const {
   if (text_.size() > 2 && text_[0] == 'r' && text_[1] == '#') return text_.substr(2);
   return text_;
 }
 
-std::string IdentUnraw::local_text() const {
-  std::string_view name = stripped();
-  if (is_keyword(name) && !unraw_detail::cannot_be_raw(name)) return "r#" + std::string(name);
-  return std::string(name);
+String IdentUnraw::local_text() const {
+  Str name = stripped();
+  if (is_keyword(name) && !unraw_detail::cannot_be_raw(name)) return "r#" + String(name);
+  return String(name);
 }
 
 void IdentUnraw::to_local(TokenStream& out) const {
-  std::string_view name = stripped();
+  Str name = stripped();
   if (is_keyword(name) && !unraw_detail::cannot_be_raw(name)) {
     // A keyword-named field must become a raw local; the new identifier
     // resolves at the call site like every other generated local.
-    out.ident(Context::current().intern("r#" + std::string(name)), Span::call_site());
+    out.ident(Context::current().intern("r#" + String(name)), Span::call_site());
   } else {
     out.ident(name, span_);
   }
@@ -57,11 +58,15 @@ bool operator==(const MemberUnraw& a, const MemberUnraw& b) {
 }
 
 size_t MemberUnraw::hash() const {
-  return named_ ? std::hash<std::string_view>()(ident_.stripped()) : static_cast<size_t>(index_);
+  if (!named_) return static_cast<size_t>(index_);
+  // FNV-1a over the stripped name.
+  uint64_t h = 14695981039346656037ull;
+  for (char c : ident_.stripped()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return static_cast<size_t>(h);
 }
 
-std::string MemberUnraw::text() const {
-  return named_ ? std::string(ident_.stripped()) : std::to_string(index_);
+String MemberUnraw::text() const {
+  return named_ ? String(ident_.stripped()) : to_string(index_);
 }
 
 void MemberUnraw::to_tokens(TokenStream& out) const {

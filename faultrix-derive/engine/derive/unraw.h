@@ -6,27 +6,26 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "tokens/token.h"
+#include "tokens/str.h"
 
 namespace fx {
 
 // Is `word` one the identifier parser refuses as a plain identifier (the
 // language's strict and reserved keywords, "_" included).
-bool is_keyword(std::string_view word);
+bool is_keyword(Str word);
 
 class IdentUnraw {
  public:
   IdentUnraw() = default;
   // The identifier as written ("r#" kept) and its span.
-  IdentUnraw(std::string_view text, Span span) : text_(text), span_(span) {}
+  IdentUnraw(Str text, Span span) : text_(text), span_(span) {}
   explicit IdentUnraw(const Token& ident) : text_(ident.text), span_(ident.span) {}
 
-  std::string_view as_written() const { return text_; }
+  Str as_written() const { return text_; }
   // Text without the raw prefix.
-  std::string_view stripped() const;
+  Str stripped() const;
   Span span() const { return span_; }
   void set_span(Span s) { span_ = s; }
 
@@ -35,7 +34,7 @@ class IdentUnraw {
   friend bool operator!=(const IdentUnraw& a, const IdentUnraw& b) { return !(a == b); }
   friend bool operator<(const IdentUnraw& a, const IdentUnraw& b) { return a.stripped() < b.stripped(); }
   // The text as written against `s`: r#source != "source".
-  bool equals_written(std::string_view s) const { return text_ == s; }
+  bool equals_written(Str s) const { return text_ == s; }
 
   // The identifier for a local variable of this name: the stripped name
   // with its own span, or "r#" + name at the call site for keywords that can
@@ -43,10 +42,10 @@ class IdentUnraw {
   void to_local(TokenStream& out) const;
   TokenStream to_local() const;
   // Text of the local identifier (as to_local would write it).
-  std::string local_text() const;
+  String local_text() const;
 
  private:
-  std::string_view text_;  // arena or input text
+  Str text_;  // arena or input text
   Span span_;
 };
 
@@ -63,11 +62,11 @@ class MemberUnraw {
   friend bool operator==(const MemberUnraw& a, const MemberUnraw& b);
   friend bool operator!=(const MemberUnraw& a, const MemberUnraw& b) { return !(a == b); }
   // Named: the identifier as written against `s`; Unnamed: never.
-  bool equals_written(std::string_view s) const { return named_ && ident_.equals_written(s); }
+  bool equals_written(Str s) const { return named_ && ident_.equals_written(s); }
   // Consistent with ==: the stripped name, or the index.
   size_t hash() const;
   // Stripped name, or the index in decimal.
-  std::string text() const;
+  String text() const;
 
   // The member in code: an unsuffixed integer literal at the member's span
   // for Unnamed, the local identifier for Named.

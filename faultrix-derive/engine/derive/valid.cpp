@@ -6,9 +6,11 @@
 // variant the whole variant, one about a field's type the type's tokens.
 #include "derive/valid.h"
 
-#include <stdexcept>
 
 #include "derive/prop.h"
+#include "tokens/vec.h"
+#include "tokens/fail.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -82,7 +84,7 @@ Status check_non_field_attrs(const Attrs& attrs) {
 }
 
 // Rules across the fields of one struct or variant.
-Status check_field_attrs(const std::vector<Field>& fields) {
+Status check_field_attrs(const Vec<Field>& fields) {
   const Field* from = nullptr;
   const Field* marked_source = nullptr;
   const Field* marked_backtrace = nullptr;
@@ -206,7 +208,7 @@ Status Input::validate() const {
   // bug in model building, not a user error.
   if (kind == Kind::Struct && struct_) return struct_->validate();
   if (kind == Kind::Enum && enum_) return enum_->validate();
-  throw std::logic_error("Input::validate: the model holds no item of its kind");
+  internal_error("Input::validate: the model holds no item of its kind");
 }
 
 }  // namespace fx

@@ -3,14 +3,14 @@
 // are declared on the model (ast.h).
 #pragma once
 
-#include <vector>
 
 #include "derive/ast.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
 Status check_non_field_attrs(const Attrs& attrs);
-Status check_field_attrs(const std::vector<Field>& fields);
+Status check_field_attrs(const Vec<Field>& fields);
 // A lifetime other than 'static in a path type's last-segment arguments or
 // on a reference.
 bool contains_non_static_lifetime(const tree::Type& ty);

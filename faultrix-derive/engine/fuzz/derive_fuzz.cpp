@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     TokenStream out = derive_error(input);
     (void)out.text();
-  } catch (const std::exception&) {
+  } catch (...) {
     // The bridge would report this as a panic; for the fuzzer it is a bug.
     __builtin_trap();
   }

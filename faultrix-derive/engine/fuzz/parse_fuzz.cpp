@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Result<uint32_t> index = parse_index_literal(*input.begin());
       report(index);
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     // Under the bridge this would be a panic; for the parser it is a bug.
     __builtin_trap();
   }

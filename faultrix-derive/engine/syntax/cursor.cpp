@@ -8,6 +8,7 @@
 #include "syntax/cursor.h"
 
 #include "tokens/literal.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -29,7 +30,7 @@ const Token* Cursor::peek_token(size_t n) const {
   return p == end_ ? nullptr : p;
 }
 
-bool Cursor::peek_ident(std::string_view text) const {
+bool Cursor::peek_ident(Str text) const {
   const Token* t = peek_token();
   return t != nullptr && t->is_ident(text);
 }
@@ -44,7 +45,7 @@ bool Cursor::peek_punct(char c) const {
   return t != nullptr && t->is_punct(c);
 }
 
-bool Cursor::peek_puncts(std::string_view chars) const {
+bool Cursor::peek_puncts(Str chars) const {
   for (size_t i = 0; i < chars.size(); ++i) {
     const Token* t = peek_token(i);
     if (t == nullptr || !t->is_punct(chars[i])) return false;
@@ -99,9 +100,9 @@ Result<const Token*> Cursor::expect_punct(char c) {
   return next_token();
 }
 
-Result<const Token*> Cursor::expect_puncts(std::string_view chars) {
+Result<const Token*> Cursor::expect_puncts(Str chars) {
   if (!peek_puncts(chars)) {
-    std::string display = "`";
+    String display = "`";
     display.append(chars);
     display += '`';
     return expected_error(*this, display);
@@ -149,25 +150,25 @@ TokenRange whole_trees(const Token* begin, const Token* end) {
   return TokenRange{begin, end};
 }
 
-Diagnostic expected_error(const Cursor& c, std::string_view what) {
-  std::string text;
+Diagnostic expected_error(const Cursor& c, Str what) {
+  String text;
   if (c.eof()) {
     text = "unexpected end of input, expected ";
     text.append(what);
-    return Diagnostic::at(c.end_span(), std::move(text));
+    return Diagnostic::at(c.end_span(), move(text));
   }
   text = "expected ";
   text.append(what);
-  return Diagnostic::at(c.span(), std::move(text));
+  return Diagnostic::at(c.span(), move(text));
 }
 
-bool Lookahead::peek_ident(std::string_view text, std::string_view display) {
+bool Lookahead::peek_ident(Str text, Str display) {
   if (cursor_.peek_ident(text)) return true;
   expected_.emplace_back(display);
   return false;
 }
 
-bool Lookahead::peek_punct(char c, std::string_view display) {
+bool Lookahead::peek_punct(char c, Str display) {
   if (cursor_.peek_punct(c)) return true;
   expected_.emplace_back(display);
   return false;
@@ -180,13 +181,13 @@ bool Lookahead::peek_string_literal() {
   return false;
 }
 
-bool Lookahead::peek_any_ident(std::string_view display) {
+bool Lookahead::peek_any_ident(Str display) {
   if (cursor_.peek_any_ident()) return true;
   expected_.emplace_back(display);
   return false;
 }
 
-bool Lookahead::peek_lifetime(std::string_view display) {
+bool Lookahead::peek_lifetime(Str display) {
   if (cursor_.peek_lifetime()) return true;
   expected_.emplace_back(display);
   return false;
@@ -198,7 +199,7 @@ Diagnostic Lookahead::error() const {
     if (at_end) return Diagnostic::at(cursor_.end_span(), "unexpected end of input");
     return Diagnostic::at(cursor_.span(), "unexpected token");
   }
-  std::string text = at_end ? "unexpected end of input, expected " : "expected ";
+  String text = at_end ? "unexpected end of input, expected " : "expected ";
   if (expected_.size() == 1) {
     text += expected_[0];
   } else if (expected_.size() == 2) {
@@ -214,7 +215,7 @@ Diagnostic Lookahead::error() const {
       text += expected_[i];
     }
   }
-  return Diagnostic::at(at_end ? cursor_.end_span() : cursor_.span(), std::move(text));
+  return Diagnostic::at(at_end ? cursor_.end_span() : cursor_.span(), move(text));
 }
 
 }  // namespace fx

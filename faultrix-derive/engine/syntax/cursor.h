@@ -12,12 +12,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "syntax/diagnostic.h"
 #include "tokens/token.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -43,11 +42,11 @@ class Cursor {
 
   // The next token looking through invisible groups, or null at the end.
   const Token* peek_token(size_t n = 0) const;
-  bool peek_ident(std::string_view text) const;  // exact text, raw never matches plain
+  bool peek_ident(Str text) const;  // exact text, raw never matches plain
   bool peek_any_ident() const;                   // any identifier, keywords included
   bool peek_punct(char c) const;
   // A multi-character operator: every token but the last joint.
-  bool peek_puncts(std::string_view chars) const;
+  bool peek_puncts(Str chars) const;
   bool peek_literal() const;
   bool peek_lifetime() const;  // `'` joint + identifier
   bool peek_group(Delimiter d) const;  // delimited group (never looks through None)
@@ -60,7 +59,7 @@ class Cursor {
   // Parse helpers that fail with "expected ..." diagnostics at span().
   Result<const Token*> expect_ident();
   Result<const Token*> expect_punct(char c);
-  Result<const Token*> expect_puncts(std::string_view chars);
+  Result<const Token*> expect_puncts(Str chars);
   Result<const Token*> expect_group(Delimiter d);
   // "unexpected token" at the next token when any is left.
   Status expect_end() const;
@@ -88,7 +87,7 @@ TokenRange whole_trees(const Token* begin, const Token* end);
 
 // "expected X" at the cursor's next token, or "unexpected end of input,
 // expected X" at its end span when nothing is left.
-Diagnostic expected_error(const Cursor& c, std::string_view what);
+Diagnostic expected_error(const Cursor& c, Str what);
 
 // Collects what was looked for at one position, for "expected one of: ..."
 // errors.
@@ -96,13 +95,13 @@ class Lookahead {
  public:
   explicit Lookahead(const Cursor& c) : cursor_(c) {}
 
-  bool peek_ident(std::string_view text, std::string_view display);  // display: "`transparent`"
-  bool peek_punct(char c, std::string_view display);
+  bool peek_ident(Str text, Str display);  // display: "`transparent`"
+  bool peek_punct(char c, Str display);
   bool peek_string_literal();    // display: "string literal"
-  bool peek_any_ident(std::string_view display = "identifier");
-  bool peek_lifetime(std::string_view display = "lifetime");
+  bool peek_any_ident(Str display = "identifier");
+  bool peek_lifetime(Str display = "lifetime");
   // Records an expectation without testing.
-  void expect(std::string_view display) { expected_.emplace_back(display); }
+  void expect(Str display) { expected_.emplace_back(display); }
 
   // "expected X", "expected X or Y", "expected one of: X, Y, Z"; at end of
   // input prefixed with "unexpected end of input, " and reported at the end
@@ -111,7 +110,7 @@ class Lookahead {
 
  private:
   Cursor cursor_;
-  std::vector<std::string> expected_;
+  Vec<String> expected_;
 };
 
 }  // namespace fx

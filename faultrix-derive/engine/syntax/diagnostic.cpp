@@ -4,22 +4,24 @@
 
 #include "tokens/context.h"
 #include "tokens/literal.h"
+#include "tokens/str.h"
 
 namespace fx {
 
-Diagnostic Diagnostic::at(Span span, std::string text) {
-  return between(span, span, std::move(text));
+Diagnostic Diagnostic::at(Span span, Str text) {
+  return between(span, span, text);
 }
 
-Diagnostic Diagnostic::over(TokenRange range, std::string text) {
+Diagnostic Diagnostic::over(TokenRange range, Str text) {
   // An empty range has no token to point at; first_span/last_span give the
   // call site for it.
-  return between(range.first_span(), range.last_span(), std::move(text));
+  return between(range.first_span(), range.last_span(), text);
 }
 
-Diagnostic Diagnostic::between(Span start, Span end, std::string text) {
+Diagnostic Diagnostic::between(Span start, Span end, Str text) {
+  // The text may be a String about to go out of scope: keep a copy.
   Diagnostic d;
-  d.messages.push_back(Message{std::move(text), start, end});
+  d.messages.push_back(Message{Context::current().intern(text), start, end});
   return d;
 }
 
@@ -38,7 +40,7 @@ TokenStream to_compile_error(const Diagnostic& diagnostic) {
     size_t body = out.open_group(Delimiter::Brace, m.end);
     // Token text is never owned by a stream: the literal's text lives in
     // the call's arena.
-    std::string_view text = Context::current().intern(string_literal_text(m.text));
+    Str text = Context::current().intern(string_literal_text(m.text));
     out.literal(text, m.end);
     out.close_group(body);
   }

@@ -7,54 +7,59 @@
 // string literal at the end span. rustc then underlines from start to end.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
-
+#include "tokens/str.h"
 #include "tokens/token.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
+// Plain data in the per-call arena: the message text is interned there, so
+// a Diagnostic copies as a few words and outlives the String it was built
+// from.
 struct Diagnostic {
   struct Message {
-    std::string text;
+    Str text;
     Span start;
     Span end;
   };
-  std::vector<Message> messages;
+  Vec<Message> messages;
 
   // At one span: start and end are that span.
-  static Diagnostic at(Span span, std::string text);
+  static Diagnostic at(Span span, Str text);
   // Over a run of tokens: its first token's span to its last tree's span.
-  static Diagnostic over(TokenRange range, std::string text);
-  static Diagnostic between(Span start, Span end, std::string text);
+  static Diagnostic over(TokenRange range, Str text);
+  static Diagnostic between(Span start, Span end, Str text);
 
-  const std::string& message() const { return messages.front().text; }
+  Str message() const { return messages.front().text; }
 };
 
 // The compile-error tokens of every message, in order.
 TokenStream to_compile_error(const Diagnostic& diagnostic);
 
-// A value or one diagnostic.
+// A value or one diagnostic. The value is default-constructed on the error
+// side, so T must be default-constructible; like everything in the arena it
+// has no destructor, so returning a Result costs a copy of plain words.
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}
-  Result(Diagnostic error) : error_(std::move(error)) {}
+  Result(const T& value) : value_(value) {}
+  Result(T&& value) : value_(move(value)) {}
+  Result(const Diagnostic& error) : error_(error), failed_(true) {}
 
-  bool ok() const { return value_.has_value(); }
+  bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  T& value() { return *value_; }
-  const T& value() const { return *value_; }
-  T& operator*() { return *value_; }
-  T* operator->() { return &*value_; }
+  T& value() { return value_; }
+  const T& value() const { return value_; }
+  T& operator*() { return value_; }
+  T* operator->() { return &value_; }
   Diagnostic& error() { return error_; }
-  Diagnostic take_error() { return std::move(error_); }
+  const Diagnostic& error() const { return error_; }
+  Diagnostic take_error() { return error_; }
 
  private:
-  std::optional<T> value_;
+  T value_{};
   Diagnostic error_;
+  bool failed_ = false;
 };
 
 // Success or one diagnostic.
@@ -62,16 +67,17 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Diagnostic error) : failed_(true), error_(std::move(error)) {}
+  Result(const Diagnostic& error) : error_(error), failed_(true) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
   Diagnostic& error() { return error_; }
-  Diagnostic take_error() { return std::move(error_); }
+  const Diagnostic& error() const { return error_; }
+  Diagnostic take_error() { return error_; }
 
  private:
-  bool failed_ = false;
   Diagnostic error_;
+  bool failed_ = false;
 };
 
 using Status = Result<void>;
@@ -90,4 +96,4 @@ using Status = Result<void>;
 #define FX_TRY_ASSIGN(var, expr)                                   \
   auto var##_fx_result_ = (expr);                                  \
   if (!var##_fx_result_.ok()) return var##_fx_result_.take_error(); \
-  auto var = std::move(var##_fx_result_.value())
+  auto var = ::fx::move(var##_fx_result_.value())

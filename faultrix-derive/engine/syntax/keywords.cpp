@@ -1,11 +1,8 @@
 // The words the identifier parser refuses as path-segment identifiers.
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <iterator>
-#include <string_view>
 
 #include "syntax/parse.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -15,7 +12,7 @@ namespace keywords_detail {
 // `super` and `crate` start paths and are left out; `gen` is reserved only
 // from the 2024 edition on, where rustc already rejects it as a name, so it
 // stays usable for older editions.
-constexpr std::string_view kReserved[] = {
+constexpr Str kReserved[] = {
     "_",      "abstract", "as",     "async",  "await",   "become", "box",   "break",  "const",
     "continue", "do",     "dyn",    "else",   "enum",    "extern", "false", "final",  "fn",
     "for",    "if",       "impl",   "in",     "let",     "loop",   "macro", "match",  "mod",
@@ -29,7 +26,7 @@ constexpr size_t kLongestReserved = 8;
 // (identifiers hold no NUL, so distinct words give distinct keys). The
 // lookup runs on nearly every identifier; integer keys keep it to a few
 // compares.
-constexpr uint64_t word_key(std::string_view w) {
+constexpr uint64_t word_key(Str w) {
   uint64_t key = 0;
   for (size_t i = 0; i < kLongestReserved; ++i) {
     key = key << 8 | (i < w.size() ? static_cast<unsigned char>(w[i]) : 0u);
@@ -37,21 +34,43 @@ constexpr uint64_t word_key(std::string_view w) {
   return key;
 }
 
-constexpr auto kReservedKeys = [] {
-  std::array<uint64_t, std::size(kReserved)> keys{};
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] = word_key(kReserved[i]);
-  std::sort(keys.begin(), keys.end());
+constexpr size_t kReservedCount = sizeof kReserved / sizeof kReserved[0];
+
+struct Keys {
+  uint64_t sorted[kReservedCount];
+};
+
+// The keys in ascending order, sorted once at compile time.
+constexpr Keys kReservedKeys = [] {
+  Keys keys{};
+  for (size_t i = 0; i < kReservedCount; ++i) {
+    uint64_t key = word_key(kReserved[i]);
+    size_t j = i;
+    for (; j > 0 && keys.sorted[j - 1] > key; --j) keys.sorted[j] = keys.sorted[j - 1];
+    keys.sorted[j] = key;
+  }
   return keys;
 }();
 
 }  // namespace keywords_detail
 
-bool is_reserved_word(std::string_view word) {
+bool is_reserved_word(Str word) {
   using namespace keywords_detail;
   // Every keyword starts with `_` or a lowercase letter; capitalised type
   // names, the most common identifiers here, need no search.
   if (word.empty() || word.size() > kLongestReserved || word[0] < '_') return false;
-  return std::binary_search(kReservedKeys.begin(), kReservedKeys.end(), word_key(word));
+  uint64_t key = word_key(word);
+  size_t lo = 0;
+  size_t hi = kReservedCount;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (kReservedKeys.sorted[mid] < key) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < kReservedCount && kReservedKeys.sorted[lo] == key;
 }
 
 }  // namespace fx

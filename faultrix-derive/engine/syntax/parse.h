@@ -8,11 +8,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -24,7 +25,7 @@ extern const char* const kTooDeepMessage;
 Result<tree::DeriveInput> parse_derive_input(const TokenStream& input);
 
 // Outer attributes `#[...]`, as many as follow.
-Result<std::vector<tree::Attribute>> parse_outer_attributes(Cursor& c);
+Result<Vec<tree::Attribute>> parse_outer_attributes(Cursor& c);
 
 // A type. `allow_plus`: whether `A + B` bounds may follow a trait object or
 // a bare trait path (false where `+` would be ambiguous, as after `as`).
@@ -36,7 +37,7 @@ Result<TokenRange> parse_expr_path(Cursor& c);
 
 // Angle-bracketed generic arguments `<...>` (the cursor at `<`), as after a
 // turbofish `::`.
-Result<std::vector<tree::GenericArgument>> parse_angle_bracketed_args(Cursor& c);
+Result<Vec<tree::GenericArgument>> parse_angle_bracketed_args(Cursor& c);
 
 // Generics `<...>` at the cursor (empty Generics when the next token is not
 // `<`); the where clause is not read here, since a tuple struct's follows
@@ -54,14 +55,14 @@ Result<uint32_t> parse_index_literal(const Token& literal);
 // A string literal's value and token: fails with "expected string literal".
 struct LitStr {
   const Token* token = nullptr;
-  std::string value;
+  String value;
 };
 Result<LitStr> parse_lit_str(Cursor& c);
 
 // Words that can never be an identifier of a path segment: the language's
 // strict and reserved keywords, "_" included. `self`, `Self`, `super` and
 // `crate` are keywords too, but begin paths, so they are not in this set.
-bool is_reserved_word(std::string_view word);
+bool is_reserved_word(Str word);
 
 // The expression parser is not a full one: it does not parse blocks, items
 // and arbitrary expressions (format arguments are scanned instead).

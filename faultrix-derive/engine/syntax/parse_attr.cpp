@@ -3,6 +3,7 @@
 // read by whoever recognises its path.
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -57,8 +58,8 @@ Result<tree::Attribute> attribute(Cursor& c) {
 
 }  // namespace parse_attr_detail
 
-Result<std::vector<tree::Attribute>> parse_outer_attributes(Cursor& c) {
-  std::vector<tree::Attribute> attrs;
+Result<Vec<tree::Attribute>> parse_outer_attributes(Cursor& c) {
+  Vec<tree::Attribute> attrs;
   while (c.peek_punct('#')) {
     // `#!` (an inner attribute) or a `#` without brackets is not an outer
     // attribute: leave it for the caller to reject. The bracket must follow
@@ -67,7 +68,7 @@ Result<std::vector<tree::Attribute>> parse_outer_attributes(Cursor& c) {
     const Token* bracket = c.peek_token(1);
     if (bracket == nullptr || !bracket->is_group(Delimiter::Bracket) || bracket != pound + 1) break;
     FX_TRY_ASSIGN(attr, parse_attr_detail::attribute(c));
-    attrs.push_back(std::move(attr));
+    attrs.push_back(move(attr));
   }
   return attrs;
 }

@@ -21,7 +21,7 @@ Result<tree::GenericParam> generic_param(Cursor& c) {
   const Token* begin = node_start(c);
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
   tree::GenericParam param;
-  param.attrs = std::move(attrs);
+  param.attrs = move(attrs);
   Lookahead la(c);
   if (la.peek_lifetime()) {
     param.kind = tree::GenericParam::Kind::Lifetime;
@@ -43,7 +43,7 @@ Result<tree::GenericParam> generic_param(Cursor& c) {
     param.colon = colon;
     param.has_colon = true;
     FX_TRY_ASSIGN(ty, parse_type(c, false));
-    param.const_type = make_box<tree::Type>(std::move(ty));
+    param.const_type = make<tree::Type>(move(ty));
     if (c.peek_punct('=')) {
       param.eq = c.next_token();
       const Token* default_begin = node_start(c);
@@ -108,7 +108,7 @@ Result<tree::Generics> parse_generics(Cursor& c) {
       return generics;
     }
     FX_TRY_ASSIGN(param, generic_param(c));
-    generics.params.push_back(std::move(param));
+    generics.params.push_back(move(param));
     Lookahead la(c);
     if (la.peek_punct(',', "`,`")) {
       c.next_token();
@@ -134,7 +134,7 @@ Status parse_where_clause(Cursor& c, tree::Generics& generics) {
     clause.trailing_comma = true;
   }
   clause.tokens = node_range(begin, c);
-  generics.where_clause = std::move(clause);
+  generics.where_clause = move(clause);
   return {};
 }
 

@@ -8,12 +8,11 @@
 // recurse deeper than that.
 #pragma once
 
-#include <string_view>
-#include <vector>
 
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
+#include "tokens/vec.h"
 
 namespace fx::parse_internal {
 
@@ -53,7 +52,7 @@ Result<tree::Path> path(Cursor& c, PathStyle style, int depth);
 Status qualified_path(Cursor& c, PathStyle style, int depth, tree::Type& out);
 
 // `<...>` with the cursor at `<`.
-Result<std::vector<tree::GenericArgument>> angle_args(Cursor& c, int depth);
+Result<Vec<tree::GenericArgument>> angle_args(Cursor& c, int depth);
 
 // Could a bound start here (a lifetime, a trait path, `?`, `for`, `(`...)?
 bool peek_bound_start(const Cursor& c);

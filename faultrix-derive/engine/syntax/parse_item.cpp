@@ -3,6 +3,8 @@
 // discriminants) or a union.
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -56,13 +58,13 @@ Result<tree::Field> named_field(Cursor& c) {
   const Token* begin = node_start(c);
   tree::Field field;
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
-  field.attrs = std::move(attrs);
+  field.attrs = move(attrs);
   field.vis = visibility(c);
   FX_TRY_ASSIGN(ident, c.expect_ident());
   field.ident = ident;
   FX_TRY(c.expect_punct(':'));
   FX_TRY_ASSIGN(ty, parse_type(c, true));
-  field.ty = std::move(ty);
+  field.ty = move(ty);
   field.tokens = node_range(begin, c);
   return field;
 }
@@ -71,10 +73,10 @@ Result<tree::Field> unnamed_field(Cursor& c) {
   const Token* begin = node_start(c);
   tree::Field field;
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
-  field.attrs = std::move(attrs);
+  field.attrs = move(attrs);
   field.vis = visibility(c);
   FX_TRY_ASSIGN(ty, parse_type(c, true));
-  field.ty = std::move(ty);
+  field.ty = move(ty);
   field.tokens = node_range(begin, c);
   return field;
 }
@@ -89,7 +91,7 @@ Result<Fields> fields_in(const Token* group, Fields::Style style) {
   while (!inner.eof()) {
     Result<tree::Field> field = style == Fields::Style::Named ? named_field(inner) : unnamed_field(inner);
     if (!field.ok()) return field.take_error();
-    out.fields.push_back(std::move(field.value()));
+    out.fields.push_back(move(field.value()));
     if (inner.eof()) break;
     FX_TRY(inner.expect_punct(','));
   }
@@ -134,7 +136,7 @@ Result<tree::Variant> variant(Cursor& c) {
   const Token* begin = node_start(c);
   tree::Variant out;
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
-  out.attrs = std::move(attrs);
+  out.attrs = move(attrs);
   // rustc rejects a visibility on a variant only after expansion, so a
   // derive can meet one; it means nothing here.
   visibility(c);
@@ -142,10 +144,10 @@ Result<tree::Variant> variant(Cursor& c) {
   out.ident = ident;
   if (c.peek_group(Delimiter::Brace)) {
     FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
-    out.fields = std::move(fields);
+    out.fields = move(fields);
   } else if (c.peek_group(Delimiter::Parenthesis)) {
     FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Unnamed));
-    out.fields = std::move(fields);
+    out.fields = move(fields);
   }
   if (c.peek_punct('=')) {
     FX_TRY_ASSIGN(expr, discriminant(c));
@@ -155,12 +157,12 @@ Result<tree::Variant> variant(Cursor& c) {
   return out;
 }
 
-Result<std::vector<tree::Variant>> variants_in(const Token* group) {
-  std::vector<tree::Variant> out;
+Result<Vec<tree::Variant>> variants_in(const Token* group) {
+  Vec<tree::Variant> out;
   Cursor inner = Cursor::inside(group);
   while (!inner.eof()) {
     FX_TRY_ASSIGN(v, variant(inner));
-    out.push_back(std::move(v));
+    out.push_back(move(v));
     if (inner.eof()) break;
     FX_TRY(inner.expect_punct(','));
   }
@@ -176,7 +178,7 @@ Status struct_body(Cursor& c, DeriveInput& item) {
     Lookahead body(c);
     if (c.peek_group(Delimiter::Brace)) {
       FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
-      item.fields = std::move(fields);
+      item.fields = move(fields);
       return {};
     }
     body.expect("curly braces");
@@ -188,7 +190,7 @@ Status struct_body(Cursor& c, DeriveInput& item) {
   }
   if (c.peek_group(Delimiter::Parenthesis)) {
     FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Unnamed));
-    item.fields = std::move(fields);
+    item.fields = move(fields);
     FX_TRY(parse_where_clause(c, item.generics));
     FX_TRY(c.expect_punct(';'));
     return {};
@@ -196,7 +198,7 @@ Status struct_body(Cursor& c, DeriveInput& item) {
   la.expect("parentheses");
   if (c.peek_group(Delimiter::Brace)) {
     FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
-    item.fields = std::move(fields);
+    item.fields = move(fields);
     return {};
   }
   la.expect("curly braces");
@@ -211,7 +213,7 @@ Status enum_body(Cursor& c, DeriveInput& item) {
   FX_TRY(parse_where_clause(c, item.generics));
   FX_TRY_ASSIGN(group, c.expect_group(Delimiter::Brace));
   FX_TRY_ASSIGN(variants, variants_in(group));
-  item.variants = std::move(variants);
+  item.variants = move(variants);
   return {};
 }
 
@@ -219,7 +221,7 @@ Status union_body(Cursor& c, DeriveInput& item) {
   FX_TRY(parse_where_clause(c, item.generics));
   FX_TRY_ASSIGN(group, c.expect_group(Delimiter::Brace));
   FX_TRY_ASSIGN(fields, fields_in(group, Fields::Style::Named));
-  item.fields = std::move(fields);
+  item.fields = move(fields);
   return {};
 }
 
@@ -231,7 +233,7 @@ Result<tree::DeriveInput> parse_derive_input(const TokenStream& input) {
   const Token* begin = node_start(c);
   DeriveInput item;
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
-  item.attrs = std::move(attrs);
+  item.attrs = move(attrs);
   item.vis = visibility(c);
   Lookahead la(c);
   if (la.peek_ident("struct", "`struct`")) {
@@ -247,7 +249,7 @@ Result<tree::DeriveInput> parse_derive_input(const TokenStream& input) {
   FX_TRY_ASSIGN(ident, c.expect_ident());
   item.ident = ident;
   FX_TRY_ASSIGN(generics, parse_generics(c));
-  item.generics = std::move(generics);
+  item.generics = move(generics);
   switch (item.kind) {
     case DeriveInput::Kind::Struct: FX_TRY(struct_body(c, item)); break;
     case DeriveInput::Kind::Enum: FX_TRY(enum_body(c, item)); break;

@@ -1,19 +1,20 @@
 // Literals the derive reads for their value: string literals, and the
 // integer after `.` that names a tuple field.
-#include <limits>
 
 #include "syntax/parse.h"
 #include "tokens/literal.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx {
 
 Result<LitStr> parse_lit_str(Cursor& c) {
   const Token* t = c.peek_token();
   if (t != nullptr && t->is_literal()) {
-    std::optional<std::string> value = string_literal_value(*t);
+    Opt<String> value = string_literal_value(*t);
     if (value) {
       c.next_token();
-      return LitStr{t, std::move(*value)};
+      return LitStr{t, move(*value)};
     }
   }
   return expected_error(c, "string literal");
@@ -33,10 +34,10 @@ int digit_value(char ch, uint32_t radix) {
 }  // namespace parse_literal_detail
 
 Result<uint32_t> parse_index_literal(const Token& literal) {
-  std::optional<IntegerParts> parts =
-      literal.is_literal() ? integer_literal_parts(literal) : std::optional<IntegerParts>{};
+  Opt<IntegerParts> parts =
+      literal.is_literal() ? integer_literal_parts(literal) : Opt<IntegerParts>{};
   if (!parts || !parts->suffix.empty()) return Diagnostic::at(literal.span, "expected unsuffixed integer");
-  std::string_view digits = parts->digits;
+  Str digits = parts->digits;
   uint32_t radix = 10;
   if (digits.size() > 2 && digits[0] == '0') {
     switch (digits[1]) {
@@ -56,7 +57,7 @@ Result<uint32_t> parse_index_literal(const Token& literal) {
     any = true;
     value = value * radix + static_cast<uint64_t>(d);
     // Stop before the product can wrap: anything past u32 is too large.
-    if (value > std::numeric_limits<uint32_t>::max()) {
+    if (value > 0xFFFFFFFFu) {
       return Diagnostic::at(literal.span, "number too large to fit in target type");
     }
   }

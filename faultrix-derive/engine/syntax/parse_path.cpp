@@ -4,6 +4,7 @@
 
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -75,11 +76,11 @@ Result<tree::PathSegment> segment(Cursor& c, PathStyle style, int depth) {
     skip_tokens(c, 2);
     FX_TRY_ASSIGN(args, angle_args(c, depth));
     seg.args_kind = tree::PathSegment::Args::Angle;
-    seg.args = std::move(args);
+    seg.args = move(args);
   } else if (style == PathStyle::Type && peek_open_angle(c)) {
     FX_TRY_ASSIGN(args, angle_args(c, depth));
     seg.args_kind = tree::PathSegment::Args::Angle;
-    seg.args = std::move(args);
+    seg.args = move(args);
   } else if (style == PathStyle::Type && c.peek_group(Delimiter::Parenthesis)) {
     FX_TRY(paren_args(c, depth));
     seg.args_kind = tree::PathSegment::Args::Paren;
@@ -90,11 +91,11 @@ Result<tree::PathSegment> segment(Cursor& c, PathStyle style, int depth) {
 
 // Further `::segment`s after the first; stops before a `::` that is not
 // followed by a segment (left for the caller to reject).
-Status more_segments(Cursor& c, PathStyle style, int depth, std::vector<tree::PathSegment>& out) {
+Status more_segments(Cursor& c, PathStyle style, int depth, Vec<tree::PathSegment>& out) {
   while (c.peek_puncts("::") && is_segment_ident(c.peek_token(2))) {
     skip_tokens(c, 2);
     FX_TRY_ASSIGN(seg, segment(c, style, depth));
-    out.push_back(std::move(seg));
+    out.push_back(move(seg));
   }
   return {};
 }
@@ -174,7 +175,7 @@ Result<tree::GenericArgument> generic_argument(Cursor& c, int depth) {
       } else {
         FX_TRY_ASSIGN(value, type(c, true, depth + 1));
         arg.kind = tree::GenericArgument::Kind::AssocType;
-        arg.type = make_box<tree::Type>(std::move(value));
+        arg.type = make<tree::Type>(move(value));
       }
       arg.tokens = node_range(begin, c);
       return arg;
@@ -190,23 +191,23 @@ Result<tree::GenericArgument> generic_argument(Cursor& c, int depth) {
   }
   FX_TRY_ASSIGN(ty, type(c, true, depth + 1));
   arg.kind = tree::GenericArgument::Kind::Type;
-  arg.type = make_box<tree::Type>(std::move(ty));
+  arg.type = make<tree::Type>(move(ty));
   arg.tokens = node_range(begin, c);
   return arg;
 }
 
 }  // namespace parse_path_detail
 
-Result<std::vector<tree::GenericArgument>> angle_args(Cursor& c, int depth) {
+Result<Vec<tree::GenericArgument>> angle_args(Cursor& c, int depth) {
   FX_TRY(c.expect_punct('<'));
-  std::vector<tree::GenericArgument> args;
+  Vec<tree::GenericArgument> args;
   while (true) {
     if (c.peek_punct('>')) {
       c.next_token();
       return args;
     }
     FX_TRY_ASSIGN(arg, parse_path_detail::generic_argument(c, depth));
-    args.push_back(std::move(arg));
+    args.push_back(move(arg));
     if (c.peek_punct(',')) {
       c.next_token();
     } else if (!c.peek_punct('>')) {
@@ -226,7 +227,7 @@ Result<tree::Path> path(Cursor& c, PathStyle style, int depth) {
     out.leading_colon = true;
   }
   FX_TRY_ASSIGN(first, parse_path_detail::segment(c, style, depth));
-  out.segments.push_back(std::move(first));
+  out.segments.push_back(move(first));
   FX_TRY(parse_path_detail::more_segments(c, style, depth, out.segments));
   out.tokens = node_range(begin, c);
   return out;
@@ -236,20 +237,20 @@ Status qualified_path(Cursor& c, PathStyle style, int depth, tree::Type& out) {
   const Token* begin = node_start(c);
   FX_TRY(c.expect_punct('<'));
   FX_TRY_ASSIGN(qself, type(c, true, depth + 1));
-  out.qself = make_box<tree::Type>(std::move(qself));
+  out.qself = make<tree::Type>(move(qself));
   tree::Path trait_path;
   if (c.peek_ident("as")) {
     c.next_token();
     FX_TRY_ASSIGN(p, path(c, PathStyle::Type, depth));
-    trait_path = std::move(p);
+    trait_path = move(p);
   }
   FX_TRY(c.expect_punct('>'));
   FX_TRY(c.expect_puncts("::"));
   out.qself_position = trait_path.segments.size();
   out.path.leading_colon = trait_path.leading_colon;
-  out.path.segments = std::move(trait_path.segments);
+  out.path.segments = move(trait_path.segments);
   FX_TRY_ASSIGN(seg, parse_path_detail::segment(c, style, depth));
-  out.path.segments.push_back(std::move(seg));
+  out.path.segments.push_back(move(seg));
   FX_TRY(parse_path_detail::more_segments(c, style, depth, out.path.segments));
   out.path.tokens = node_range(begin, c);
   return {};
@@ -269,7 +270,7 @@ Result<TokenRange> parse_expr_path(Cursor& c) {
   return node_range(begin, c);
 }
 
-Result<std::vector<tree::GenericArgument>> parse_angle_bracketed_args(Cursor& c) {
+Result<Vec<tree::GenericArgument>> parse_angle_bracketed_args(Cursor& c) {
   return parse_internal::angle_args(c, 0);
 }
 

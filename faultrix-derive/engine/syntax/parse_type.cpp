@@ -25,15 +25,15 @@ Result<Type> paren_or_tuple(Cursor& c, int depth) {
   FX_TRY_ASSIGN(first, type(inner, true, depth + 1));
   if (inner.eof()) {
     Type out = make(Type::Kind::Paren);
-    out.elem = make_box<Type>(std::move(first));
+    out.elem = fx::make<Type>(move(first));
     return out;
   }
   FX_TRY(inner.expect_punct(','));
   Type out = make(Type::Kind::Tuple);
-  out.elems.push_back(std::move(first));
+  out.elems.push_back(move(first));
   while (!inner.eof()) {
     FX_TRY_ASSIGN(elem, type(inner, true, depth + 1));
-    out.elems.push_back(std::move(elem));
+    out.elems.push_back(move(elem));
     if (inner.eof()) break;
     FX_TRY(inner.expect_punct(','));
   }
@@ -52,7 +52,7 @@ Result<Type> slice_or_array(Cursor& c, int depth) {
     }
     out.kind = Type::Kind::Array;
   }
-  out.elem = make_box<Type>(std::move(elem));
+  out.elem = fx::make<Type>(move(elem));
   return out;
 }
 
@@ -69,7 +69,7 @@ Result<Type> reference(Cursor& c, int depth) {
   }
   // `&A + B` is ambiguous in Rust; a `+` after the element ends the type.
   FX_TRY_ASSIGN(elem, type(c, false, depth + 1));
-  out.elem = make_box<Type>(std::move(elem));
+  out.elem = fx::make<Type>(move(elem));
   return out;
 }
 
@@ -84,7 +84,7 @@ Result<Type> pointer(Cursor& c, int depth) {
   }
   c.next_token();
   FX_TRY_ASSIGN(elem, type(c, false, depth + 1));
-  out.elem = make_box<Type>(std::move(elem));
+  out.elem = fx::make<Type>(move(elem));
   return out;
 }
 
@@ -179,7 +179,7 @@ Result<Type> path_type(Cursor& c, bool allow_plus, int depth) {
     return make(Type::Kind::TraitObject);
   }
   Type out = make(Type::Kind::Path);
-  out.path = std::move(p);
+  out.path = move(p);
   return out;
 }
 
@@ -220,7 +220,7 @@ Result<Type> group_type(Cursor& c, int depth) {
   FX_TRY_ASSIGN(elem, type(inner, true, depth + 1));
   FX_TRY(inner.expect_end());
   Type out = make(Type::Kind::Group);
-  out.elem = make_box<Type>(std::move(elem));
+  out.elem = fx::make<Type>(move(elem));
   out.tokens = TokenRange{group, group->next()};
   return out;
 }

@@ -1,10 +1,11 @@
 // Queries on syntax-tree nodes, and generics split into the three pieces
 // an impl header writes: `impl<...> Trait for Type<...> where ...`.
 #include "syntax/tree.h"
+#include "tokens/str.h"
 
 namespace fx::tree {
 
-bool Attribute::path_is(std::string_view name) const {
+bool Attribute::path_is(Str name) const {
   // One identifier token and nothing else; a raw identifier's text keeps
   // its `r#`, so it never equals a plain name.
   return !path.empty() && path.begin->next() == path.end && path.begin->is_ident(name);

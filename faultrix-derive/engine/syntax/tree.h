@@ -7,12 +7,11 @@
 // the rest (bounds, discriminants, visibility) is kept as checked tokens.
 #pragma once
 
-#include <optional>
-#include <string_view>
-#include <vector>
 
-#include "tokens/box.h"
 #include "tokens/token.h"
+#include "tokens/vec.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx::tree {
 
@@ -37,7 +36,7 @@ struct Attribute {
   TokenRange tokens() const { return TokenRange{pound, bracket->next()}; }
   // True when the path is exactly one identifier `name` (no leading `::`, no
   // further segments, not raw).
-  bool path_is(std::string_view name) const;
+  bool path_is(Str name) const;
 };
 
 // One argument inside `<...>` of a path segment.
@@ -53,20 +52,20 @@ struct GenericArgument {
   Kind kind = Kind::Type;
   TokenRange tokens;
   const Token* lifetime = nullptr;  // Lifetime: the identifier after `'`
-  Box<Type> type;       // Type (and AssocType's value)
+  Type* type = nullptr;  // Type (and AssocType's value)
 };
 
 struct PathSegment {
   enum class Args : uint8_t { None, Angle, Paren };
   const Token* ident = nullptr;
   Args args_kind = Args::None;
-  std::vector<GenericArgument> args;  // Angle only; Paren arguments are skipped
+  Vec<GenericArgument> args;  // Angle only; Paren arguments are skipped
   TokenRange tokens;
 };
 
 struct Path {
   bool leading_colon = false;
-  std::vector<PathSegment> segments;
+  Vec<PathSegment> segments;
   TokenRange tokens;
 };
 
@@ -94,7 +93,7 @@ struct Type {
   // (for a qualified path, the segments after `>`, with `qself_position`
   // counting how many of the trait path's segments come before them, as in
   // syn: `<Q as a::b::Tr>::N` has qself Q, position 3, path a::b::Tr::N).
-  Box<Type> qself;
+  Type* qself = nullptr;
   size_t qself_position = 0;
   Path path;
 
@@ -102,15 +101,15 @@ struct Type {
   const Token* lifetime = nullptr;
   bool mutable_ = false;
   // Reference, Ptr, Slice, Array, Paren, Group: the element type.
-  Box<Type> elem;
+  Type* elem = nullptr;
   // Tuple: the element types.
-  std::vector<Type> elems;
+  Vec<Type> elems;
 };
 
 struct GenericParam {
   enum class Kind : uint8_t { Lifetime, Type, Const };
   Kind kind = Kind::Type;
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   // Type, Const: the identifier. Lifetime: the identifier after `'`, and
   // `apostrophe` is the `'`.
   const Token* ident = nullptr;
@@ -119,7 +118,7 @@ struct GenericParam {
   TokenRange bounds;
   bool has_colon = false;
   // Const: the type after `:`.
-  Box<Type> const_type;
+  Type* const_type = nullptr;
   // Type, Const: the default after `=`, if any.
   TokenRange default_value;
   // Const: the `const` keyword. The `:` when has_colon, the `=` when a
@@ -132,7 +131,7 @@ struct GenericParam {
 
 struct WhereClause {
   const Token* where = nullptr;
-  std::vector<TokenRange> predicates;
+  Vec<TokenRange> predicates;
   bool trailing_comma = false;
   TokenRange tokens;  // `where` and everything up to the item body
 };
@@ -140,8 +139,8 @@ struct WhereClause {
 struct Generics {
   const Token* lt = nullptr;  // `<`, null when the item has no parameter list
   const Token* gt = nullptr;  // `>`
-  std::vector<GenericParam> params;
-  std::optional<WhereClause> where_clause;
+  Vec<GenericParam> params;
+  Opt<WhereClause> where_clause;
 
   bool has_type_params() const;
   bool has_lifetime_params() const;
@@ -157,7 +156,7 @@ struct SplitGenerics {
 SplitGenerics split_for_impl(const Generics& generics);
 
 struct Field {
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   TokenRange vis;
   const Token* ident = nullptr;  // null for a tuple field
   Type ty;
@@ -168,11 +167,11 @@ struct Fields {
   enum class Style : uint8_t { Named, Unnamed, Unit };
   Style style = Style::Unit;
   const Token* group = nullptr;  // the `{...}` or `(...)` group, if any
-  std::vector<Field> fields;
+  Vec<Field> fields;
 };
 
 struct Variant {
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   const Token* ident = nullptr;
   Fields fields;
   TokenRange discriminant;  // the expression after `=`, if any
@@ -181,14 +180,14 @@ struct Variant {
 
 struct DeriveInput {
   enum class Kind : uint8_t { Struct, Enum, Union };
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   TokenRange vis;
   Kind kind = Kind::Struct;
   const Token* keyword = nullptr;  // `struct`, `enum` or `union`
   const Token* ident = nullptr;
   Generics generics;
   Fields fields;                  // Struct, Union (Union: always Named)
-  std::vector<Variant> variants;  // Enum
+  Vec<Variant> variants;  // Enum
   TokenRange tokens;              // the whole item
 };
 

@@ -12,7 +12,7 @@ class AstTest : public testing::EngineTest {
  protected:
 
   // The message as the record now holds it (rewritten or not).
-  static std::string message(const Display& d) { return string_literal_value(d.message_token).value_or("<not a string>"); }
+  static std::string message(const Display& d) { return std::string(string_literal_value(d.message_token).value_or("<not a string>")); }
 };
 
 TEST_F(AstTest, StructShapesAndMembers) {

@@ -68,7 +68,7 @@ TEST_F(DiagnosticTest, MessageTextIsEscapedAndRoundTrips) {
   EXPECT_EQ(string_literal_value(*literal), std::optional<std::string>(message));
   // The literal text must lex back as one literal (no raw control characters
   // or unbalanced quotes).
-  EXPECT_EQ(lex_plain(literal->text).entry_count(), 1u);
+  EXPECT_EQ(lex_plain(std::string_view(literal->text)).entry_count(), 1u);
 }
 
 TEST_F(DiagnosticTest, EveryMessageGetsItsOwnInvocation) {

@@ -100,7 +100,7 @@ TEST_F(ExpandEnumTest, SourceArms) {
       E::Plain {..} => ::core::option::Option::None,
     } })");
   // Bounds in variant order, the Self pair last.
-  std::string text = out.text();
+  std::string text(out.text());
   EXPECT_NE(text.find(text_of("impl<T> ::faultrix::__private21::Error for E<T> where "
                               "T: ::faultrix::__private21::Error + 'static + ::faultrix::__private21::Error, "
                               "Self: ::core::fmt::Debug + ::core::fmt::Display")),
@@ -220,7 +220,7 @@ TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {
       #[error("c")] C { #[from] source: Option<std::fmt::Error>, #[backtrace] trace: Option<Backtrace> },
       #[error("d")] D { #[from] #[backtrace] source: Traced },
     })");
-  std::string text = out.text();
+  std::string text(out.text());
   const char* lints = "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
                       "clippy::needless_lifetimes,)] #[automatically_derived] ";
   std::string a = text_of(std::string(lints) + R"(

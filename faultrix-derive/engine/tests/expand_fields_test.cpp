@@ -14,8 +14,8 @@ class ExpandFieldsTest : public testing::EngineTest {
  protected:
 
   // Model fields with members and types only: what these generators read.
-  static std::vector<Field> fields_of(const tree::DeriveInput& item) {
-    std::vector<Field> out;
+  static Vec<Field> fields_of(const tree::DeriveInput& item) {
+    Vec<Field> out;
     uint32_t position = 0;
     for (const tree::Field& f : item.fields.fields) {
       Field field;
@@ -92,19 +92,19 @@ TEST_F(ExpandFieldsTest, FieldPatterns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    std::vector<Field> fields = fields_of(parse(c.item));
+    Vec<Field> fields = fields_of(parse(c.item));
     EXPECT_TOKENS(fields_pat(fields), c.pattern);
   }
 }
 
 TEST_F(ExpandFieldsTest, PatternBindingsCarryTheMembersSpans) {
-  std::vector<Field> named = fields_of(parse("struct S { path: u8, r#kind: u8 }"));
+  Vec<Field> named = fields_of(parse("struct S { path: u8, r#kind: u8 }"));
   TokenStream pat = fields_pat(named);
   const Token* inner = pat.begin()->inner_begin();
   EXPECT_EQ(covered(inner[0].span), "path");
   EXPECT_EQ(covered(inner[2].span), "r#kind");
 
-  std::vector<Field> tuple = fields_of(parse("struct S(u8, u8);"));
+  Vec<Field> tuple = fields_of(parse("struct S(u8, u8);"));
   tuple[1].member = MemberUnraw::unnamed(1, named[0].member.span());
   TokenStream tpat = fields_pat(tuple);
   const Token* t = tpat.begin()->inner_begin();
@@ -113,9 +113,9 @@ TEST_F(ExpandFieldsTest, PatternBindingsCarryTheMembersSpans) {
 }
 
 TEST_F(ExpandFieldsTest, MixedMembersAreAnInternalError) {
-  std::vector<Field> fields = fields_of(parse("struct S { a: u8, b: u8 }"));
+  Vec<Field> fields = fields_of(parse("struct S { a: u8, b: u8 }"));
   fields[1].member = MemberUnraw::unnamed(1);
-  EXPECT_THROW(fields_pat(fields), std::logic_error);
+  EXPECT_THROW(fields_pat(fields), InternalError);
 }
 
 TEST_F(ExpandFieldsTest, FromInitializers) {
@@ -137,7 +137,7 @@ TEST_F(ExpandFieldsTest, FromInitializers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    std::vector<Field> fields = fields_of(parse(c.item));
+    Vec<Field> fields = fields_of(parse(c.item));
     const Field* backtrace = c.backtrace >= 0 ? &fields[c.backtrace] : nullptr;
     const Field& from = fields[c.backtrace == 0 ? 1 : 0];
     TokenStream source_var = lex_plain("source");
@@ -149,7 +149,7 @@ TEST_F(ExpandFieldsTest, FromInitializers) {
 
 TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
   const tree::DeriveInput& item = parse("#[from] struct S<'a, T: Clone> where T: Copy { cause: Option<E>, r: &'a T }");
-  std::vector<Field> fields = fields_of(item);
+  Vec<Field> fields = fields_of(item);
   Span from_span = item.attrs.at(0).pound->span;
   fields[0].attrs.from = From{&item.attrs[0], from_span};
   TokenStream ty = lex_plain("S");

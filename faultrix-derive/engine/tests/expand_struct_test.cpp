@@ -157,7 +157,7 @@ TEST_F(ExpandStructTest, InferredBounds) {
     for (const Token* t = out.begin(); t != out.end(); t = t->next()) {
       if (t->is_ident("where")) in_where = true;
       if (t->is_group(Delimiter::Brace)) {
-        wheres.push_back(current.text());
+        wheres.push_back(std::string(current.text()));
         current = TokenStream();
         in_where = false;
         continue;

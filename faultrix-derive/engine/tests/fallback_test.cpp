@@ -77,7 +77,7 @@ TEST_F(FallbackTest, GenericsAndWhereClauses) {
     SCOPED_TRACE(c.item);
     const tree::DeriveInput& item = parse(c.item);
     Diagnostic error = model_error(item);
-    std::string message = error.message();
+    std::string message(error.message());
     TokenStream out = fallback::expand(item, std::move(error));
     std::string expected = "::core::compile_error! { \"" + message + "\" }" +
                            " #[allow(unused_qualifications)] #[automatically_derived] " + c.error_impl_header +
@@ -96,7 +96,7 @@ TEST_F(FallbackTest, EveryMessageBeforeTheImpls) {
   Diagnostic two = Diagnostic::at(Span::call_site(), "first");
   two.messages.push_back(Diagnostic::Message{"second \"quoted\"", Span::call_site(), Span::call_site()});
   TokenStream out = fallback::expand(item, std::move(two));
-  std::string text = out.text();
+  std::string text(out.text());
   std::string first = text_of(R"(::core::compile_error! { "first" } ::core::compile_error! { "second \"quoted\"" })");
   EXPECT_EQ(text.substr(0, first.size()), first);
   EXPECT_NE(text.find(text_of("impl ::core::fmt::Display for S")), std::string::npos);

@@ -15,8 +15,8 @@ class FmtTest : public testing::EngineTest {
  protected:
   // "path code" gives named fields with those identifiers (lexed, so each
   // member has its own span); "#2" gives two tuple fields; "" none.
-  std::vector<Field> make_fields(std::string_view shape) {
-    std::vector<Field> fields;
+  Vec<Field> make_fields(std::string_view shape) {
+    Vec<Field> fields;
     if (!shape.empty() && shape[0] == '#') {
       uint32_t n = static_cast<uint32_t>(std::stoul(std::string(shape.substr(1))));
       for (uint32_t i = 0; i < n; ++i) {
@@ -41,7 +41,7 @@ class FmtTest : public testing::EngineTest {
     const TokenStream& ts = lex(source);
     Display d;
     d.message_token = *ts.begin();
-    std::optional<std::string> value = string_literal_value(*ts.begin());
+    std::optional<std::string> value = fx::testing::std_optional(string_literal_value(*ts.begin()));
     EXPECT_TRUE(value.has_value()) << source;
     d.message_value = value.value_or("");
     d.arg_tokens.append(TokenRange{ts.begin()->next(), ts.end()});
@@ -57,6 +57,12 @@ class FmtTest : public testing::EngineTest {
 };
 
 using Pairs = std::vector<std::pair<uint32_t, Trait>>;
+
+Pairs pairs_of(const Display& d) {
+  Pairs out;
+  for (const auto& p : d.formatted_fields) out.emplace_back(p.first, p.second);
+  return out;
+}
 using Bindings = std::vector<std::pair<std::string, std::string>>;
 
 struct ShorthandCase {
@@ -128,16 +134,16 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
   };
   for (const ShorthandCase& c : cases) {
     SCOPED_TRACE(std::string(c.fields) + " / " + c.attr);
-    std::vector<Field> fields = make_fields(c.fields);
+    Vec<Field> fields = make_fields(c.fields);
     Display d = make_display(c.attr);
-    std::string before = d.message_value;
+    std::string before(d.message_value);
     ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
     EXPECT_EQ(d.message_value, c.message ? c.message : before);
     EXPECT_EQ(d.message_token.text, string_literal_text(d.message_value));
     Bindings expected;
     for (const auto& [name, value] : c.bindings) expected.emplace_back(text_of(name), text_of(value));
     EXPECT_EQ(bindings_text(d), expected);
-    EXPECT_EQ(Pairs(d.formatted_fields.begin(), d.formatted_fields.end()), c.pairs);
+    EXPECT_EQ(pairs_of(d), c.pairs);
     EXPECT_EQ(d.uses_display_adapter, c.adapter);
     EXPECT_EQ(d.formats_self, c.formats_self);
     EXPECT_TRUE(d.needs_formatting);
@@ -161,11 +167,11 @@ TEST_F(FmtTest, SpecsSelectTraitsByTheirLastCharacter) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.format_spec);
-    std::vector<Field> fields = make_fields("v");
+    Vec<Field> fields = make_fields("v");
     Display d = make_display("\"{v" + std::string(r.format_spec) + "}\"");
     ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
     EXPECT_EQ(d.message_value, "{" + std::string(r.binding) + r.format_spec + "}");
-    EXPECT_EQ(Pairs(d.formatted_fields.begin(), d.formatted_fields.end()), (Pairs{{0, r.trait}}));
+    EXPECT_EQ(pairs_of(d), (Pairs{{0, r.trait}}));
     // Only an empty format spec goes through the display adapter.
     EXPECT_EQ(d.uses_display_adapter, r.format_spec[0] == '\0');
   }
@@ -174,15 +180,15 @@ TEST_F(FmtTest, SpecsSelectTraitsByTheirLastCharacter) {
 TEST_F(FmtTest, BraceOnlyMessagesNeedFormattingWithoutBindings) {
   for (const char* attr : {R"("a }} b")", R"("plain {{")"}) {
     SCOPED_TRACE(attr);
-    std::vector<Field> fields = make_fields("x");
+    Vec<Field> fields = make_fields("x");
     Display d = make_display(attr);
-    std::string before = d.message_value;
+    std::string before(d.message_value);
     ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
     EXPECT_TRUE(d.needs_formatting);
     EXPECT_EQ(d.message_value, before);
     EXPECT_TRUE(d.local_bindings.empty());
   }
-  std::vector<Field> fields = make_fields("x");
+  Vec<Field> fields = make_fields("x");
   Display plain = make_display(R"("no braces")");
   ASSERT_TRUE(expand_shorthand(plain, fields, ContainerKind::Struct).ok());
   EXPECT_FALSE(plain.needs_formatting);
@@ -204,10 +210,10 @@ TEST_F(FmtTest, MalformedMessagesKeepTheRecordAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attr);
-    std::vector<Field> fields = make_fields(c.fields);
+    Vec<Field> fields = make_fields(c.fields);
     Display d = make_display(c.attr);
     Token literal = d.message_token;
-    std::string before = d.message_value;
+    std::string before(d.message_value);
     ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
     EXPECT_EQ(d.message_value, before);
     EXPECT_EQ(d.message_token.text, literal.text);
@@ -217,7 +223,7 @@ TEST_F(FmtTest, MalformedMessagesKeepTheRecordAsItWas) {
     EXPECT_TRUE(d.needs_formatting);
   }
   // The largest index that fits is still an index.
-  std::vector<Field> fields = make_fields("#1");
+  Vec<Field> fields = make_fields("#1");
   Display d = make_display(R"("{4294967295}")");
   ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::TupleStruct).ok());
   EXPECT_EQ(d.message_value, "{4294967295}");
@@ -231,7 +237,7 @@ TEST_F(FmtTest, PositionalPlaceholderWithPositionalArgumentIsAmbiguous) {
   } kinds[] = {{ContainerKind::TupleStruct, "tuple struct"}, {ContainerKind::TupleVariant, "tuple variant"}};
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.kind_text);
-    std::vector<Field> fields = make_fields("#2");
+    Vec<Field> fields = make_fields("#2");
     Display d = make_display(R"("{1} {0}", name = 1, a + b.len(), c)");
     Status s = expand_shorthand(d, fields, k.kind);
     ASSERT_FALSE(s.ok());
@@ -245,21 +251,21 @@ TEST_F(FmtTest, PositionalPlaceholderWithPositionalArgumentIsAmbiguous) {
 TEST_F(FmtTest, PositionalArgumentsThatCannotBeDelimitedCannotBeAmbiguous) {
   // `a; b` is no expression the scanner knows, so only the coarse scan ran:
   // named arguments are still found, positional ones are not.
-  std::vector<Field> fields = make_fields("#1");
+  Vec<Field> fields = make_fields("#1");
   Display d = make_display(R"("{0} {n}", a; b, n = 1)");
   ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::TupleStruct).ok());
   EXPECT_EQ(d.message_value, "{__display0} {n}");
 }
 
 TEST_F(FmtTest, NumbersInNamedContainersAreNeverAmbiguous) {
-  std::vector<Field> fields = make_fields("x");
+  Vec<Field> fields = make_fields("x");
   Display d = make_display(R"("{0}", a)");
   ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
   EXPECT_EQ(d.message_value, "{0}");
 }
 
 TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
-  std::vector<Field> fields = make_fields("path ptr");
+  Vec<Field> fields = make_fields("path ptr");
   Display d = make_display(R"("at \"{path}\" {ptr:p}")");
   Span message_span = d.message_token.span;
   Span path_span = fields[0].member.span();
@@ -320,12 +326,12 @@ TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
-    std::string_view rest = r.text;
+    Str rest = r.text;
     EXPECT_EQ(take_int(rest), r.digits);
-    EXPECT_EQ(rest, std::string_view(r.text).substr(std::string_view(r.digits).size()));
+    EXPECT_EQ(rest, Str(r.text).substr(Str(r.digits).size()));
     rest = r.text;
     EXPECT_EQ(take_ident(rest), r.ident);
-    EXPECT_EQ(rest, std::string_view(r.text).substr(std::string_view(r.ident).size()));
+    EXPECT_EQ(rest, Str(r.text).substr(Str(r.ident).size()));
   }
 }
 

@@ -249,13 +249,18 @@ TEST_F(LexerTest, DeepNestingDoesNotRecurse) {
   EXPECT_EQ(ts.text().size(), 2u + 4u * 199999u);
 }
 
-TEST(LexerNoContextTest, PlainLexNeedsNoContextButSpansDo) {
+TEST(LexerNoContextTest, TokensLiveInTheInstalledContext) {
   TokenStream out;
   LexError error;
+  // Tokens are kept in the context's arena: without one, lexing is a
+  // programming error, with or without spans.
+  EXPECT_THROW(lex("a + b", out, error, /*record_spans=*/false), InternalError);
+  EXPECT_THROW(lex("a", out, error, /*record_spans=*/true), InternalError);
+  Context ctx;
+  ContextScope scope(ctx);
   ASSERT_TRUE(lex("a + b", out, error, /*record_spans=*/false));
   EXPECT_EQ(out.text(), "a + b");
-  EXPECT_THROW(lex("a", out, error, /*record_spans=*/true), std::logic_error);
-  EXPECT_THROW(lex_or_throw("(", false), std::runtime_error);
+  EXPECT_THROW(lex_or_throw("(", false), InternalError);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(LibTest, InputThatIsNotADeriveInputYieldsOnlyItsCompileError) {
 
 TEST_F(LibTest, UnionGetsTheErrorThenBothFallbackImpls) {
   TokenStream out = derive_error(lex("union U<T: Copy> { a: T, b: u8 }"));
-  std::string text = out.text();
+  std::string text(out.text());
   EXPECT_NE(text.find("\"union as errors are not supported\""), std::string::npos) << text;
   EXPECT_NE(text.find("impl < T : Copy > :: faultrix :: __private21 :: Error for U < T >"), std::string::npos) << text;
   EXPECT_NE(text.find(":: core :: fmt :: Display for U < T >"), std::string::npos) << text;
@@ -61,7 +61,7 @@ TEST_F(LibTest, ValidItemsGiveImplsWithoutCompileError) {
 
 TEST_F(LibTest, RawTypeNameKeepsItsPrefixInImplHeaders) {
   TokenStream out = derive_error(lex("#[error(\"x\")] struct r#match;"));
-  std::string text = out.text();
+  std::string text(out.text());
   EXPECT_NE(text.find("Error for r#match"), std::string::npos) << text;
   EXPECT_NE(text.find("Display for r#match"), std::string::npos) << text;
 }

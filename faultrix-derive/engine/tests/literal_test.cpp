@@ -36,7 +36,7 @@ TEST_F(LiteralTest, StringLiteralTextEscapesAndRoundTrips) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string text = string_literal_text(c.value);
+    std::string text(string_literal_text(c.value));
     EXPECT_EQ(text, c.text);
     // What we write must lex as one literal holding the same value.
     const TokenStream& ts = lex(text);

@@ -27,7 +27,7 @@ class ParseItemTest : public testing::EngineTest {
     }
     return std::move(item.value());
   }
-  static std::string text(TokenRange r) { return r.text(); }
+  static std::string text(TokenRange r) { return std::string(r.text()); }
 };
 
 TEST_F(ParseItemTest, NamedStructWithEverything) {
@@ -444,6 +444,9 @@ TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
     pthread_t thread;
     auto run = [](void* arg) -> void* {
       Job* j = static_cast<Job*>(arg);
+      // The parser's values live in the arena of a context on this thread.
+      Context ctx;
+      ContextScope scope(ctx);
       j->ok = parse_derive_input(*j->input).ok();
       return nullptr;
     };

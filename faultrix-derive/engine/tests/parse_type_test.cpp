@@ -44,7 +44,7 @@ class ParseTypeTest : public testing::EngineTest {
     return Diagnostic{};
   }
 
-  std::string text(const Type& t) { return t.tokens.text(); }
+  std::string text(const Type& t) { return std::string(t.tokens.text()); }
 };
 
 struct KindCase {
@@ -447,7 +447,7 @@ TEST_F(ParseTypeTest, KeywordsAreNotPathSegments) {
 
 TEST_F(ParseTypeTest, AngleBracketedArgumentsOnTheirOwn) {
   Cursor c = Cursor::over(lex("<'a, u8, Item = T> rest"));
-  Result<std::vector<GenericArgument>> args = parse_angle_bracketed_args(c);
+  Result<Vec<GenericArgument>> args = parse_angle_bracketed_args(c);
   ASSERT_TRUE(args.ok()) << args.error().message();
   ASSERT_EQ(args->size(), 3u);
   EXPECT_EQ((*args)[0].kind, GenericArgument::Kind::Lifetime);
@@ -456,7 +456,7 @@ TEST_F(ParseTypeTest, AngleBracketedArgumentsOnTheirOwn) {
   EXPECT_TRUE(c.peek_ident("rest"));
 
   Cursor empty = Cursor::over(lex("<>"));
-  Result<std::vector<GenericArgument>> none = parse_angle_bracketed_args(empty);
+  Result<Vec<GenericArgument>> none = parse_angle_bracketed_args(empty);
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none->empty());
 

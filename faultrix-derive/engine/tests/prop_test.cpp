@@ -12,7 +12,7 @@ class PropTest : public testing::EngineTest {
  protected:
   Input build(std::string_view source) { return model_ok(source); }
   // The text of a field's member ("a", "0"), or "-" for none.
-  static std::string name(const Field* f) { return f == nullptr ? "-" : f->member.text(); }
+  static std::string name(const Field* f) { return f == nullptr ? std::string("-") : std::string(f->member.text()); }
 };
 
 TEST_F(PropTest, RolesOfStructFields) {

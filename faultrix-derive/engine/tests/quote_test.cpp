@@ -91,11 +91,11 @@ TEST_F(QuoteTest, ExpandIntoAppends) {
 TEST_F(QuoteTest, MisuseThrows) {
   static const Template t("f(#a)");
   TokenStream a = lex_plain("x");
-  EXPECT_THROW(t.expand({}), std::logic_error);
-  EXPECT_THROW(t.expand({{"a", a}, {"b", a}}), std::logic_error);
-  EXPECT_THROW(t.expand({{"a", a}, {"a", a}}), std::logic_error);
-  EXPECT_THROW(Template("f(#a"), std::logic_error);
-  EXPECT_THROW(Template("\"open"), std::logic_error);
+  EXPECT_THROW(t.expand({}), InternalError);
+  EXPECT_THROW(t.expand({{"a", a}, {"b", a}}), InternalError);
+  EXPECT_THROW(t.expand({{"a", a}, {"a", a}}), InternalError);
+  EXPECT_THROW(Template("f(#a"), InternalError);
+  EXPECT_THROW(Template("\"open"), InternalError);
 }
 
 // Templates are function-local statics: the first use may come inside one

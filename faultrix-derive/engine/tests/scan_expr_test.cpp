@@ -17,7 +17,7 @@ class ScanExprTest : public testing::EngineTest {
     const TokenStream& ts = lex(source);
     Cursor c = Cursor::over(ts);
     Status s = scan_expr(c);
-    rest = TokenRange{c.pos(), ts.end()}.text();
+    rest = std::string(TokenRange{c.pos(), ts.end()}.text());
     return s;
   }
 };

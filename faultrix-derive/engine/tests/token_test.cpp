@@ -150,9 +150,9 @@ TEST_F(TokenTest, NestedGroupsAndCopies) {
 TEST_F(TokenTest, BadGroupHandlesThrow) {
   TokenStream ts;
   ts.ident("a");
-  EXPECT_THROW(ts.close_group(0), std::logic_error);
-  EXPECT_THROW(ts.close_group(7), std::logic_error);
-  EXPECT_THROW(ts.punct('\xC3', Spacing::Alone), std::logic_error);
+  EXPECT_THROW(ts.close_group(0), InternalError);
+  EXPECT_THROW(ts.close_group(7), InternalError);
+  EXPECT_THROW(ts.punct('\xC3', Spacing::Alone), InternalError);
 
   // A group whose length runs past the stream is refused, not read past.
   Token g;
@@ -160,7 +160,7 @@ TEST_F(TokenTest, BadGroupHandlesThrow) {
   g.len = 5;
   TokenStream broken;
   broken.push_entry(g);
-  EXPECT_THROW(broken.text(), std::logic_error);
+  EXPECT_THROW(broken.text(), InternalError);
 }
 
 TEST(ContextTest, SpanTableAndRecipes) {
@@ -189,9 +189,9 @@ TEST(ContextTest, SpanTableAndRecipes) {
   Span out{99};
   EXPECT_FALSE(try_join(hello, world, out));
   EXPECT_EQ(out.id, 99u);
-  EXPECT_THROW(ctx.joined(hello, world), std::logic_error);
-  EXPECT_THROW(ctx.entry(Span{1000}), std::logic_error);
-  EXPECT_THROW(resolved_at(Span{1000}, hello), std::logic_error);
+  EXPECT_THROW(ctx.joined(hello, world), InternalError);
+  EXPECT_THROW(ctx.entry(Span{1000}), InternalError);
+  EXPECT_THROW(resolved_at(Span{1000}, hello), InternalError);
 }
 
 TEST(ContextTest, JoinedSpansCoverTheUnion) {
@@ -214,7 +214,7 @@ TEST(ContextTest, JoinedSpansCoverTheUnion) {
 
 TEST(ContextTest, ScopesNestAndArenaViewsStayValid) {
   EXPECT_EQ(Context::current_or_null(), nullptr);
-  EXPECT_THROW(Context::current(), std::logic_error);
+  EXPECT_THROW(Context::current(), InternalError);
   Context outer;
   std::string_view first;
   {
@@ -226,11 +226,11 @@ TEST(ContextTest, ScopesNestAndArenaViewsStayValid) {
       EXPECT_EQ(&Context::current(), &inner);
     }
     EXPECT_EQ(&Context::current(), &outer);
-    first = outer.intern("first");
+    first = std::string_view(outer.intern("first"));
     // Many small and one large request: earlier views must not move.
     for (int i = 0; i < 2000; ++i) outer.intern("some text to fill chunks");
     std::string big(10000, 'b');
-    std::string_view big_view = outer.intern(big);
+    std::string_view big_view(outer.intern(big));
     EXPECT_EQ(big_view, big);
   }
   EXPECT_EQ(first, "first");

@@ -1,22 +1,29 @@
-// The per-call context: a chunked text arena and the span table.
+// The per-call context: a chunked arena and the span table.
 //
-// The arena hands out views that stay valid for the context's lifetime, so
-// chunks are never reallocated: a request that does not fit the current chunk
-// starts a new one. The span table only ever grows, and every recipe refers to
-// ids that existed before it, which keeps the walks in `byte_range` finite.
+// The arena hands out blocks that stay valid for the context's lifetime:
+// chunks are never reallocated, a request that does not fit the current
+// chunk starts a new one, and all chunks are freed together by the
+// destructor. The span table only ever grows, and every recipe refers to ids
+// that existed before it, which keeps the walks in `byte_range` finite.
 #include "tokens/context.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
-#include <string>
+#include <new>
 
-#include "tokens/span.h"
+#include "tokens/arena.h"
+#include "tokens/fail.h"
 
 namespace fx::context_detail {
 
 thread_local Context* g_current = nullptr;
 
-constexpr size_t kMinChunk = 4096;
+// A chunk begins with the link to the previous one; blocks are 8-aligned.
+constexpr size_t kHeader = 8;
+constexpr size_t kFirstChunk = 16 * 1024;
+constexpr size_t kMaxChunk = 1024 * 1024;
+
+constexpr size_t round_up(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 
 }  // namespace fx::context_detail
 
@@ -24,106 +31,164 @@ namespace fx {
 
 using context_detail::g_current;
 
-Context::Context(uint32_t host_spans, bool can_join) : host_spans_(host_spans), can_join_(can_join) {
-  spans_.reserve(static_cast<size_t>(host_spans) + 64);
-  spans_.push_back(SpanEntry{SpanEntry::Kind::CallSite, 0, 0});
-  for (uint32_t i = 1; i <= host_spans; ++i) spans_.push_back(SpanEntry{SpanEntry::Kind::Host, i, 0});
+Context::Context(uint32_t host_spans, bool can_join) : host_spans_(0), can_join_(can_join) {
+  add_span(SpanEntry{SpanEntry::Kind::CallSite, 0, 0});
+  set_host_spans(host_spans);
 }
 
 Context::~Context() {
-  for (char* chunk : chunks_) delete[] chunk;
+  char* chunk = chunk_;
+  while (chunk != nullptr) {
+    char* previous;
+    std::memcpy(&previous, chunk, sizeof previous);
+    std::free(chunk);
+    chunk = previous;
+  }
+  std::free(spans_);
 }
 
 Context& Context::current() {
-  if (!g_current) throw std::logic_error("no fx::Context is installed on this thread");
+  if (!g_current) internal_error("no fx::Context is installed on this thread");
   return *g_current;
 }
 
 Context* Context::current_or_null() { return g_current; }
 
-std::string_view Context::intern(std::string_view text) {
-  if (text.empty()) return std::string_view();
-  if (chunks_.empty() || chunk_size_ - chunk_used_ < text.size()) {
-    size_t size = text.size() > context_detail::kMinChunk ? text.size() : context_detail::kMinChunk;
-    // The slot first, so that a failed allocation leaks nothing.
-    chunks_.push_back(nullptr);
-    chunks_.back() = new char[size];
-    chunk_size_ = size;
-    chunk_used_ = 0;
+void Context::new_chunk(size_t bytes) {
+  size_t size = size_ == 0 ? context_detail::kFirstChunk : size_ * 2;
+  if (size > context_detail::kMaxChunk) size = context_detail::kMaxChunk;
+  if (size < bytes + context_detail::kHeader) size = bytes + context_detail::kHeader;
+  char* chunk = static_cast<char*>(std::malloc(size));
+  if (chunk == nullptr) throw std::bad_alloc();
+  std::memcpy(chunk, &chunk_, sizeof chunk_);
+  chunk_ = chunk;
+  size_ = size;
+  used_ = context_detail::kHeader;
+  last_block_ = nullptr;
+}
+
+void* Context::alloc(size_t bytes) {
+  bytes = context_detail::round_up(bytes == 0 ? 1 : bytes);
+  if (chunk_ == nullptr || size_ - used_ < bytes) new_chunk(bytes);
+  char* block = chunk_ + used_;
+  used_ += bytes;
+  last_block_ = block;
+  return block;
+}
+
+void* Context::grow(void* old, size_t old_bytes, size_t new_bytes) {
+  char* block = static_cast<char*>(old);
+  size_t old_rounded = context_detail::round_up(old_bytes);
+  size_t new_rounded = context_detail::round_up(new_bytes);
+  // The latest block at the top of its chunk grows in place when it fits.
+  if (block != nullptr && block == last_block_ && block + old_rounded == chunk_ + used_ &&
+      size_ - used_ >= new_rounded - old_rounded) {
+    used_ += new_rounded - old_rounded;
+    return block;
   }
-  char* dest = chunks_.back() + chunk_used_;
+  void* moved = alloc(new_bytes);
+  if (old_bytes != 0) std::memcpy(moved, old, old_bytes);
+  return moved;
+}
+
+Str Context::intern(Str text) {
+  if (text.empty()) return Str();
+  char* dest = static_cast<char*>(alloc(text.size()));
   std::memcpy(dest, text.data(), text.size());
-  chunk_used_ += text.size();
-  return std::string_view(dest, text.size());
+  return Str(dest, text.size());
+}
+
+void Context::set_host_spans(uint32_t host_spans) {
+  if (span_count_ != 1 + host_spans_) internal_error("set_host_spans: spans were already made");
+  span_count_ = 1;
+  host_spans_ = host_spans;
+  for (uint32_t i = 1; i <= host_spans; ++i) add_span(SpanEntry{SpanEntry::Kind::Host, i, 0});
+}
+
+Span Context::add_span(SpanEntry entry) {
+  if (span_count_ == span_capacity_) {
+    uint32_t capacity = span_capacity_ < 64 ? 64 : span_capacity_ * 2;
+    void* grown = std::realloc(spans_, capacity * sizeof(SpanEntry));
+    if (grown == nullptr) throw std::bad_alloc();
+    spans_ = static_cast<SpanEntry*>(grown);
+    span_capacity_ = capacity;
+  }
+  spans_[span_count_] = entry;
+  return Span{span_count_++};
 }
 
 Span Context::range_span(uint32_t begin, uint32_t end) {
-  if (end < begin) throw std::logic_error("range_span: end before begin");
-  spans_.push_back(SpanEntry{SpanEntry::Kind::Range, begin, end});
-  return Span{static_cast<uint32_t>(spans_.size() - 1)};
+  if (end < begin) internal_error("range_span: end before begin");
+  return add_span(SpanEntry{SpanEntry::Kind::Range, begin, end});
 }
 
 Span Context::resolved_at(Span location, Span context) {
   // Validates both ids before recording a recipe that points at them.
   entry(location);
   entry(context);
-  spans_.push_back(SpanEntry{SpanEntry::Kind::Resolved, location.id, context.id});
-  return Span{static_cast<uint32_t>(spans_.size() - 1)};
+  return add_span(SpanEntry{SpanEntry::Kind::Resolved, location.id, context.id});
 }
 
 Span Context::joined(Span first, Span last) {
-  if (!can_join_) throw std::logic_error("Context::joined: the host cannot join spans");
+  if (!can_join_) internal_error("Context::joined: the host cannot join spans");
   entry(first);
   entry(last);
-  spans_.push_back(SpanEntry{SpanEntry::Kind::Joined, first.id, last.id});
-  return Span{static_cast<uint32_t>(spans_.size() - 1)};
+  return add_span(SpanEntry{SpanEntry::Kind::Joined, first.id, last.id});
 }
 
 const Context::SpanEntry& Context::entry(Span s) const {
-  if (s.id >= spans_.size()) {
-    throw std::logic_error("span id " + std::to_string(s.id) + " is not in this context");
-  }
+  if (s.id >= span_count_) internal_error_number("span id ", s.id, " is not in this context");
   return spans_[s.id];
 }
 
 bool Context::byte_range(Span s, uint32_t& begin, uint32_t& end) const {
-  // A Joined entry needs both sides; walk them with an explicit stack so a
-  // long chain of recipes cannot exhaust the call stack.
-  std::vector<uint32_t> pending{s.id};
+  // A Joined entry needs both sides. Every recipe points at earlier ids, so
+  // walking the lowest pending id first visits each entry at most once;
+  // the pending ids are kept in a bit set indexed by id, so a long chain of
+  // recipes costs neither stack nor unbounded work.
   bool found = false;
   uint32_t lo = 0, hi = 0;
-  while (!pending.empty()) {
-    uint32_t id = pending.back();
-    pending.pop_back();
-    const SpanEntry& e = entry(Span{id});
+  entry(s);
+  uint32_t top = s.id;
+  size_t words = top / 64 + 1;
+  uint64_t local[4] = {0, 0, 0, 0};
+  uint64_t* pending = words <= 4 ? local : static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
+  if (pending == nullptr) throw std::bad_alloc();
+  pending[top / 64] |= uint64_t{1} << (top % 64);
+  bool host = false;
+  for (uint32_t id = top + 1; id-- > 0 && !host;) {
+    if ((pending[id / 64] & (uint64_t{1} << (id % 64))) == 0) continue;
+    const SpanEntry& e = spans_[id];
     switch (e.kind) {
       case SpanEntry::Kind::CallSite:
       case SpanEntry::Kind::Host:
-        return false;
+        host = true;
+        break;
       case SpanEntry::Kind::Range:
         if (!found || e.a < lo) lo = e.a;
         if (!found || e.b > hi) hi = e.b;
         found = true;
         break;
       case SpanEntry::Kind::Resolved:
-        pending.push_back(e.a);
+        pending[e.a / 64] |= uint64_t{1} << (e.a % 64);
         break;
       case SpanEntry::Kind::Joined:
-        pending.push_back(e.a);
-        pending.push_back(e.b);
+        pending[e.a / 64] |= uint64_t{1} << (e.a % 64);
+        pending[e.b / 64] |= uint64_t{1} << (e.b % 64);
         break;
     }
   }
-  if (!found) return false;
+  if (pending != local) std::free(pending);
+  if (host || !found) return false;
   begin = lo;
   end = hi;
   return true;
 }
 
-std::string_view Context::source_text(Span first, Span last) const {
+Str Context::source_text(Span first, Span last) const {
   uint32_t b1, e1, b2, e2;
-  if (!byte_range(first, b1, e1) || !byte_range(last, b2, e2)) return std::string_view();
-  if (e2 < b1 || e2 > source_.size()) return std::string_view();
+  if (!byte_range(first, b1, e1) || !byte_range(last, b2, e2)) return Str();
+  if (e2 < b1 || e2 > source_.size()) return Str();
   return source_.substr(b1, e2 - b1);
 }
 
@@ -138,6 +203,12 @@ bool try_join(Span first, Span last, Span& out) {
   if (!ctx.can_join()) return false;
   out = ctx.joined(first, last);
   return true;
+}
+
+void* arena_alloc(size_t bytes) { return Context::current().alloc(bytes); }
+
+void* arena_grow(void* old, size_t old_bytes, size_t new_bytes) {
+  return Context::current().grow(old, old_bytes, new_bytes);
 }
 
 }  // namespace fx

@@ -1,16 +1,17 @@
-// The per-call context: text arena and span table of one derive call.
+// The per-call context: memory arena and span table of one derive call.
 //
 // Exactly one Context is installed (by `ContextScope`) on the thread for the
 // duration of a call; it is dropped when the call returns, so nothing survives
-// between calls. Code that makes new text or new spans reaches it through
+// between calls. Everything the engine builds lives in its arena (arena.h);
+// code that makes new text, new values or new spans reaches it through
 // `Context::current()`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
 #include "tokens/span.h"
+#include "tokens/str.h"
 
 namespace fx {
 
@@ -37,38 +38,47 @@ class Context {
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  // The installed context; throws std::logic_error when none is.
+  // The installed context; throws InternalError when none is.
   static Context& current();
   // The installed context, or nullptr when none is.
   static Context* current_or_null();
 
+  // Arena memory (see arena.h for the contracts).
+  void* alloc(size_t bytes);
+  void* grow(void* old, size_t old_bytes, size_t new_bytes);
   // Copies text into the arena; the view lives as long as the context.
-  std::string_view intern(std::string_view text);
+  Str intern(Str text);
+
+  // Declares the host spans after construction (the bridge learns their
+  // number from the buffer it decodes inside the context). Only before any
+  // other span is made; throws InternalError otherwise.
+  void set_host_spans(uint32_t host_spans);
+  void set_can_join(bool can_join) { can_join_ = can_join; }
 
   // New span ids. The spans a recipe names must already exist in this
-  // context (std::logic_error otherwise).
+  // context (InternalError otherwise).
   Span range_span(uint32_t begin, uint32_t end);
   Span resolved_at(Span location, Span context);
   bool can_join() const { return can_join_; }
-  // Only when can_join(); throws std::logic_error otherwise.
+  // Only when can_join(); throws InternalError otherwise.
   Span joined(Span first, Span last);
 
   uint32_t host_span_count() const { return host_spans_; }
-  // Throws std::logic_error for an id this context never made.
+  // Throws InternalError for an id this context never made.
   const SpanEntry& entry(Span s) const;
-  uint32_t span_count() const { return static_cast<uint32_t>(spans_.size()); }
+  uint32_t span_count() const { return span_count_; }
 
   // Byte range of a span of lexed text, following Resolved to its location
   // and Joined to the union. Returns false for call-site and host spans.
   bool byte_range(Span s, uint32_t& begin, uint32_t& end) const;
 
   // The source text that lexed spans index into (set by the lexer).
-  void set_source(std::string_view source) { source_ = source; }
-  std::string_view source() const { return source_; }
+  void set_source(Str source) { source_ = source; }
+  Str source() const { return source_; }
   // The source text from the start of `first` to the end of `last`; empty
-  // when either has no byte range or `last` ends before `first` begins. Tests use it to check what a diagnostic
-  // covers.
-  std::string_view source_text(Span first, Span last) const;
+  // when either has no byte range or `last` ends before `first` begins.
+  // Tests use it to check what a diagnostic covers.
+  Str source_text(Span first, Span last) const;
 
   // Host capability: whether the compiler accepts the unstable generic member
   // access feature, so that generated `provide` methods compile.
@@ -76,15 +86,25 @@ class Context {
   void set_can_provide(bool v) { can_provide_ = v; }
 
  private:
-  std::vector<SpanEntry> spans_;
-  // Arena chunks, owned (freed by the destructor).
-  std::vector<char*> chunks_;
-  size_t chunk_used_ = 0;
-  size_t chunk_size_ = 0;
+  Span add_span(SpanEntry entry);
+  // Starts a chunk with room for at least `bytes`.
+  void new_chunk(size_t bytes);
+
+  // The span table: malloc'd, grown by doubling.
+  SpanEntry* spans_ = nullptr;
+  uint32_t span_count_ = 0;
+  uint32_t span_capacity_ = 0;
+  // Arena chunks, each starting with a link to the previous one; the
+  // current chunk is `chunk_`, with `used_` of its `size_` bytes taken.
+  char* chunk_ = nullptr;
+  size_t used_ = 0;
+  size_t size_ = 0;
+  // The most recent block handed out, which `grow` may extend in place.
+  char* last_block_ = nullptr;
   uint32_t host_spans_;
   bool can_join_;
   bool can_provide_ = true;
-  std::string_view source_;
+  Str source_;
 };
 
 // Installs a context on this thread for the scope's lifetime.

@@ -7,12 +7,12 @@
 #include "tokens/lexer.h"
 
 #include <cstdio>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 #include "tokens/context.h"
 #include "tokens/literal.h"
+#include "tokens/vec.h"
+#include "tokens/fail.h"
+#include "tokens/str.h"
 
 namespace fx::lexer_detail {
 
@@ -38,7 +38,7 @@ uint32_t hex_value(uint32_t c) {
 
 // Length of the UTF-8 sequence at `pos`, or 0 when it is malformed
 // (overlong forms, surrogates and values past U+10FFFF included).
-size_t utf8_length(std::string_view s, size_t pos) {
+size_t utf8_length(Str s, size_t pos) {
   unsigned char b0 = static_cast<unsigned char>(s[pos]);
   if (b0 < 0x80) return 1;
   size_t len;
@@ -59,7 +59,7 @@ size_t utf8_length(std::string_view s, size_t pos) {
 }
 
 // Decodes the (already validated) character at `pos`.
-uint32_t decode(std::string_view s, size_t pos, size_t& len) {
+uint32_t decode(Str s, size_t pos, size_t& len) {
   if (pos >= s.size()) {
     len = 0;
     return 0;
@@ -133,7 +133,7 @@ bool is_byte_kind(QuoteKind k) { return k == QuoteKind::Byte || k == QuoteKind::
 
 class Lexer {
  public:
-  Lexer(std::string_view src, bool record, Span span, Context* ctx)
+  Lexer(Str src, bool record, Span span, Context* ctx)
       : src_(src), record_(record), span_(span), ctx_(ctx) {}
 
   bool run(TokenStream& out, LexError& error);
@@ -145,10 +145,10 @@ class Lexer {
     uint32_t begin;
   };
 
-  bool fail(size_t offset, std::string message) {
+  bool fail(size_t offset, String message) {
     if (!failed_) {
       failed_ = true;
-      error_.message = std::move(message);
+      error_.message = move(message);
       error_.offset = static_cast<uint32_t>(offset);
     }
     return false;
@@ -166,7 +166,7 @@ class Lexer {
     return ctx_->range_span(static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
   }
 
-  void push(TokenKind kind, std::string_view text, Span span, uint8_t flag = 0) {
+  void push(TokenKind kind, Str text, Span span, uint8_t flag = 0) {
     Token t;
     t.text = text;
     t.span = span;
@@ -186,7 +186,7 @@ class Lexer {
   bool close_group(Delimiter d, size_t width);
   bool lex_line_comment();
   bool lex_block_comment();
-  bool emit_doc(bool inner, std::string_view content, size_t begin, size_t end);
+  bool emit_doc(bool inner, Str content, size_t begin, size_t end);
   bool lex_ident_or_prefixed();
   bool lex_ident(size_t begin, size_t start);
   bool lex_number();
@@ -196,13 +196,13 @@ class Lexer {
   bool lex_escape(size_t& i, QuoteKind kind);
   size_t eat_suffix(size_t i) const;
 
-  std::string_view src_;
+  Str src_;
   size_t pos_ = 0;
   bool record_;
   Span span_;
   Context* ctx_;
-  std::vector<Token> toks_;
-  std::vector<Open> open_;
+  Vec<Token> toks_;
+  Vec<Open> open_;
   bool failed_ = false;
   LexError error_;
 };
@@ -240,7 +240,7 @@ bool Lexer::run(TokenStream& out, LexError& error) {
       } else {
         char buf[16];
         std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-        fail(pos_, std::string("unknown start of token: ") + buf);
+        fail(pos_, String("unknown start of token: ") + buf);
       }
       continue;
     }
@@ -266,7 +266,7 @@ bool Lexer::run(TokenStream& out, LexError& error) {
     } else if (is_punct_char(static_cast<char>(c))) {
       lex_punct();
     } else {
-      std::string message = "unknown start of token: ";
+      String message = "unknown start of token: ";
       if (c >= 0x20 && c < 0x7F) {
         message += static_cast<char>(c);
       } else {
@@ -274,7 +274,7 @@ bool Lexer::run(TokenStream& out, LexError& error) {
         std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
         message += buf;
       }
-      fail(pos_, std::move(message));
+      fail(pos_, move(message));
     }
   }
   if (!failed_ && !open_.empty()) fail(open_.back().begin, "this file contains an unclosed delimiter");
@@ -284,8 +284,8 @@ bool Lexer::run(TokenStream& out, LexError& error) {
     return false;
   }
   TokenStream result;
-  result.mutable_entries() = std::move(toks_);
-  out = std::move(result);
+  result.mutable_entries() = move(toks_);
+  out = move(result);
   return true;
 }
 
@@ -312,7 +312,7 @@ bool Lexer::open_group(Delimiter d, size_t width) {
 }
 
 bool Lexer::close_group(Delimiter d, size_t width) {
-  std::string shown = d == Delimiter::None ? "»" : std::string(1, src_[pos_]);
+  String shown = d == Delimiter::None ? "»" : String(1, src_[pos_]);
   if (open_.empty()) return fail(pos_, "unexpected closing delimiter: `" + shown + "`");
   Open o = open_.back();
   if (o.delim != d) return fail(pos_, "mismatched closing delimiter: `" + shown + "`");
@@ -328,15 +328,15 @@ bool Lexer::close_group(Delimiter d, size_t width) {
 bool Lexer::lex_line_comment() {
   size_t begin = pos_;
   size_t eol = src_.find('\n', begin);
-  if (eol == std::string_view::npos) eol = src_.size();
+  if (eol == Str::npos) eol = src_.size();
   size_t end = eol;
   if (end > begin && src_[end - 1] == '\r') --end;
   pos_ = eol;
   bool inner = at(begin + 2) == '!';
   bool outer = at(begin + 2) == '/' && at(begin + 3) != '/';
   if (!inner && !outer) return true;
-  std::string_view content = src_.substr(begin + 3, end - (begin + 3));
-  if (content.find('\r') != std::string_view::npos) {
+  Str content = src_.substr(begin + 3, end - (begin + 3));
+  if (content.find('\r') != Str::npos) {
     return fail(begin + 3 + content.find('\r'), "bare CR not allowed in doc-comment");
   }
   return emit_doc(inner, content, begin, end);
@@ -365,8 +365,8 @@ bool Lexer::lex_block_comment() {
   }
   pos_ = i;
   if (!inner && !outer) return true;
-  std::string_view content = src_.substr(begin + 3, i - 2 - (begin + 3));
-  if (content.find('\r') != std::string_view::npos) {
+  Str content = src_.substr(begin + 3, i - 2 - (begin + 3));
+  if (content.find('\r') != Str::npos) {
     return fail(begin + 3 + content.find('\r'), "bare CR not allowed in block doc-comment");
   }
   return emit_doc(inner, content, begin, i);
@@ -374,10 +374,10 @@ bool Lexer::lex_block_comment() {
 
 // A doc comment becomes `#` (`!`) `[doc = "..."]`, every token spanned over
 // the whole comment, as rustc delivers it.
-bool Lexer::emit_doc(bool inner, std::string_view content, size_t begin, size_t end) {
+bool Lexer::emit_doc(bool inner, Str content, size_t begin, size_t end) {
   if (!ctx_) return fail(begin, "doc comments can only be lexed with a Context installed");
   Span sp = make_span(begin, end);
-  std::string_view literal = ctx_->intern(string_literal_text(content));
+  Str literal = ctx_->intern(string_literal_text(content));
   push(TokenKind::Punct, "#", sp, static_cast<uint8_t>(Spacing::Alone));
   if (inner) push(TokenKind::Punct, "!", sp, static_cast<uint8_t>(Spacing::Alone));
   Token g;
@@ -422,15 +422,15 @@ bool Lexer::lex_ident(size_t begin, size_t start) {
   size_t i = start;
   size_t len;
   while (i < src_.size() && is_id_continue(cp_at(i, len))) i += len;
-  std::string_view name = src_.substr(start, i - start);
+  Str name = src_.substr(start, i - start);
   if (begin != start && (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
-    return fail(begin, "`" + std::string(name) + "` cannot be a raw identifier");
+    return fail(begin, "`" + String(name) + "` cannot be a raw identifier");
   }
   // Since the 2021 edition an identifier directly followed by a quote or a
   // `#` is a reserved prefix, not two tokens.
   char after = at(i);
   if (begin == start && (after == '"' || after == '#' || after == '\'')) {
-    return fail(begin, "prefix `" + std::string(name) + "` is unknown");
+    return fail(begin, "prefix `" + String(name) + "` is unknown");
   }
   push_source(TokenKind::Ident, begin, i);
   pos_ = i;
@@ -461,7 +461,7 @@ bool Lexer::lex_number() {
       if (d == '_') continue;
       if (base == 16 ? !is_hex_digit(d) : !is_ascii_digit(d)) break;
       if (base != 16 && static_cast<unsigned>(d - '0') >= base) {
-        return fail(i, "invalid digit for a base " + std::to_string(base) + " literal");
+        return fail(i, "invalid digit for a base " + to_string(base) + " literal");
       }
       any = true;
     }
@@ -591,7 +591,7 @@ bool Lexer::lex_escape(size_t& i, QuoteKind kind) {
       }
       return fail(start, "unknown character escape");
     default:
-      if (e > 0x20 && e < 0x7F) return fail(start, std::string("unknown character escape: `") + e + "`");
+      if (e > 0x20 && e < 0x7F) return fail(start, String("unknown character escape: `") + e + "`");
       return fail(start, "unknown character escape");
   }
 }
@@ -620,7 +620,7 @@ bool Lexer::lex_quoted(size_t begin, size_t body, QuoteKind kind) {
     if (at(i) != '\'') {
       size_t eol = src_.find('\n', i);
       size_t close = src_.find('\'', i);
-      if (close != std::string_view::npos && close < eol) {
+      if (close != Str::npos && close < eol) {
         return fail(begin, "character literal may only contain one codepoint");
       }
       return fail(begin, kind == QuoteKind::Byte ? "unterminated byte constant" : "unterminated character literal");
@@ -695,20 +695,20 @@ bool Lexer::lex_raw(size_t begin, size_t hashes_at, QuoteKind kind) {
 
 namespace fx {
 
-bool lex(std::string_view source, TokenStream& out, LexError& error, bool record_spans, Span span) {
+bool lex(Str source, TokenStream& out, LexError& error, bool record_spans, Span span) {
   Context* ctx = Context::current_or_null();
   if (record_spans) {
-    if (!ctx) throw std::logic_error("lex: recording spans needs an installed Context");
+    if (!ctx) internal_error("lex: recording spans needs an installed Context");
     ctx->set_source(source);
   }
   return lexer_detail::Lexer(source, record_spans, span, ctx).run(out, error);
 }
 
-TokenStream lex_or_throw(std::string_view source, bool record_spans) {
+TokenStream lex_or_throw(Str source, bool record_spans) {
   TokenStream out;
   LexError error;
   if (!lex(source, out, error, record_spans)) {
-    throw std::runtime_error("lex error at byte " + std::to_string(error.offset) + ": " + error.message);
+    internal_error("lex error at byte " + to_string(error.offset) + ": " + error.message);
   }
   return out;
 }

@@ -18,32 +18,31 @@
 // undelimited group holding `Vec < u8 >`.
 #pragma once
 
-#include <string>
-#include <string_view>
 
 #include "tokens/token.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
 struct LexError {
-  std::string message;
+  String message;
   uint32_t offset = 0;  // byte offset of the problem
 };
 
-// Lexes `source` into `out`, replacing its contents. With `record_spans`,
-// every token (and every group, with its open and close spans) gets a fresh
-// Range span in the current Context, and the context's source is set to
-// `source`, which must then outlive it; recording spans without an installed
-// Context throws std::logic_error. Without `record_spans`, every token
-// carries `span`. Token text points into `source` where it can and into the
-// context arena otherwise (doc-comment literals, so doc comments need an
-// installed Context). Returns false, leaves `out` empty and fills `error` on
+// Lexes `source` into `out`, replacing its contents; the tokens live in the
+// installed Context's arena (InternalError when none is installed). With
+// `record_spans`, every token (and every group, with its open and close
+// spans) gets a fresh Range span in that context, and the context's source
+// is set to `source`, which must then outlive it. Without `record_spans`,
+// every token carries `span`. Token text points into `source` where it can
+// and into the context arena otherwise (doc-comment literals). Returns false, leaves `out` empty and fills `error` on
 // bad input (invalid UTF-8, unterminated literal or comment, bad escape,
 // unbalanced delimiter, stray character); never crashes or hangs.
-bool lex(std::string_view source, TokenStream& out, LexError& error, bool record_spans = true,
+bool lex(Str source, TokenStream& out, LexError& error, bool record_spans = true,
          Span span = Span::call_site());
 
-// Convenience for tests and tools: lexes or throws std::runtime_error.
-TokenStream lex_or_throw(std::string_view source, bool record_spans = true);
+// Convenience for tests and tools: lexes or throws InternalError.
+TokenStream lex_or_throw(Str source, bool record_spans = true);
 
 }  // namespace fx

@@ -1,5 +1,7 @@
 // Literal tokens: writing string and integer literals, reading them back.
 #include "tokens/literal.h"
+#include "tokens/opt.h"
+#include "tokens/str.h"
 
 namespace fx::literal_detail {
 
@@ -11,7 +13,7 @@ uint32_t hex_value(char c) {
   return static_cast<uint32_t>(c - 'A' + 10);
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
+void append_utf8(String& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -31,7 +33,7 @@ void append_utf8(std::string& out, uint32_t cp) {
 
 // Decodes one character at `i`, advancing `i`. A malformed sequence decodes
 // as U+FFFD and consumes one byte, so any byte string yields valid text.
-uint32_t next_char(std::string_view s, size_t& i) {
+uint32_t next_char(Str s, size_t& i) {
   unsigned char b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) {
     ++i;
@@ -57,7 +59,7 @@ uint32_t next_char(std::string_view s, size_t& i) {
 
 // Processes the escape whose backslash is at `i`; false when it is not a
 // valid escape of a string literal.
-bool unescape(std::string_view t, size_t& i, std::string& out) {
+bool unescape(Str t, size_t& i, String& out) {
   if (i + 1 >= t.size()) return false;
   char e = t[i + 1];
   switch (e) {
@@ -112,49 +114,49 @@ bool unescape(std::string_view t, size_t& i, std::string& out) {
   }
 }
 
-std::optional<std::string> cooked_value(std::string_view t) {
-  std::string out;
+Opt<String> cooked_value(Str t) {
+  String out;
   size_t i = 1;
   for (;;) {
-    if (i >= t.size()) return std::nullopt;
+    if (i >= t.size()) return none;
     char c = t[i];
     if (c == '"') break;
     if (c == '\\') {
-      if (!unescape(t, i, out)) return std::nullopt;
+      if (!unescape(t, i, out)) return none;
       continue;
     }
     out += c;
     ++i;
   }
   // Anything after the closing quote is a suffix.
-  if (i + 1 != t.size()) return std::nullopt;
+  if (i + 1 != t.size()) return none;
   return out;
 }
 
-std::optional<std::string> raw_value(std::string_view t) {
+Opt<String> raw_value(Str t) {
   size_t i = 1;
   size_t hashes = 0;
   while (i < t.size() && t[i] == '#') {
     ++hashes;
     ++i;
   }
-  if (i >= t.size() || t[i] != '"') return std::nullopt;
+  if (i >= t.size() || t[i] != '"') return none;
   size_t body = i + 1;
   // The literal must end with the quote and its hashes, with no suffix.
-  if (t.size() < body + 1 + hashes) return std::nullopt;
+  if (t.size() < body + 1 + hashes) return none;
   size_t close = t.size() - 1 - hashes;
-  if (t[close] != '"') return std::nullopt;
+  if (t[close] != '"') return none;
   for (size_t k = close + 1; k < t.size(); ++k) {
-    if (t[k] != '#') return std::nullopt;
+    if (t[k] != '#') return none;
   }
-  std::string_view content = t.substr(body, close - body);
+  Str content = t.substr(body, close - body);
   // An earlier quote followed by the hashes would have closed the literal.
-  std::string closer = "\"" + std::string(hashes, '#');
-  if (content.find(closer) != std::string_view::npos) return std::nullopt;
-  return std::string(content);
+  String closer = "\"" + String(hashes, '#');
+  if (content.find(closer) != Str::npos) return none;
+  return String(content);
 }
 
-bool is_float_suffix(std::string_view s) { return s == "f16" || s == "f32" || s == "f64" || s == "f128"; }
+bool is_float_suffix(Str s) { return s == "f16" || s == "f32" || s == "f64" || s == "f128"; }
 
 }  // namespace fx::literal_detail
 
@@ -162,8 +164,8 @@ namespace fx {
 
 using namespace literal_detail;
 
-std::string string_literal_text(std::string_view value) {
-  std::string out;
+String string_literal_text(Str value) {
+  String out;
   out.reserve(value.size() + 2);
   out += '"';
   for (size_t i = 0; i < value.size();) {
@@ -191,41 +193,41 @@ std::string string_literal_text(std::string_view value) {
   return out;
 }
 
-std::string integer_literal_text(uint64_t value) { return std::to_string(value); }
+String integer_literal_text(uint64_t value) { return to_string(value); }
 
-std::optional<std::string> string_literal_value(const Token& literal) {
-  if (!literal.is_literal()) return std::nullopt;
-  std::string_view t = literal.text;
+Opt<String> string_literal_value(const Token& literal) {
+  if (!literal.is_literal()) return none;
+  Str t = literal.text;
   if (t.size() >= 2 && t[0] == '"') return cooked_value(t);
   if (t.size() >= 3 && t[0] == 'r' && (t[1] == '"' || t[1] == '#')) return raw_value(t);
-  return std::nullopt;
+  return none;
 }
 
-std::optional<IntegerParts> integer_literal_parts(const Token& literal) {
-  if (!literal.is_literal()) return std::nullopt;
-  std::string_view t = literal.text;
-  if (t.empty() || !is_digit(t[0])) return std::nullopt;
+Opt<IntegerParts> integer_literal_parts(const Token& literal) {
+  if (!literal.is_literal()) return none;
+  Str t = literal.text;
+  if (t.empty() || !is_digit(t[0])) return none;
   size_t i;
   if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b')) {
     bool hex = t[1] == 'x';
     i = 2;
     bool any = false;
     for (; i < t.size() && (t[i] == '_' || (hex ? is_hex(t[i]) : is_digit(t[i]))); ++i) any = any || t[i] != '_';
-    if (!any) return std::nullopt;
+    if (!any) return none;
     // Binary and octal floats do not exist; `0b1f32` is no integer either.
-    if (!hex && is_float_suffix(t.substr(i))) return std::nullopt;
+    if (!hex && is_float_suffix(t.substr(i))) return none;
   } else {
     i = 0;
     while (i < t.size() && (is_digit(t[i]) || t[i] == '_')) ++i;
-    if (i < t.size() && (t[i] == '.' || t[i] == 'e' || t[i] == 'E')) return std::nullopt;
-    if (is_float_suffix(t.substr(i))) return std::nullopt;
+    if (i < t.size() && (t[i] == '.' || t[i] == 'e' || t[i] == 'E')) return none;
+    if (is_float_suffix(t.substr(i))) return none;
   }
   return IntegerParts{t.substr(0, i), t.substr(i)};
 }
 
 bool is_float_literal(const Token& literal) {
   if (!literal.is_literal()) return false;
-  std::string_view t = literal.text;
+  Str t = literal.text;
   if (t.empty() || !is_digit(t[0])) return false;
   if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b')) return false;
   size_t i = 0;

@@ -2,29 +2,40 @@
 // bound streams in at the placeholders.
 #include "tokens/quote.h"
 
-#include <stdexcept>
-#include <string>
 
 #include "tokens/context.h"
 #include "tokens/lexer.h"
+#include "tokens/vec.h"
+#include "tokens/fail.h"
+#include "tokens/str.h"
 
 namespace fx {
 
-Template::Template(std::string_view source) : store_(make_box<Context>()) {
+Template::Template(Str source) : store_(new Context()) {
+  try {
+    build(source);
+  } catch (...) {
+    delete store_;
+    store_ = nullptr;
+    throw;
+  }
+}
+
+void Template::build(Str source) {
   // Lexing goes through a private context so that templates can be built
   // at any time (function-local statics run during some call, or before
-  // any): the text the tokens view lives in `store_`, not in a per-call
+  // any): the tokens and their text live in `store_`, not in a per-call
   // arena that is dropped when the call returns.
   ContextScope scope(*store_);
-  std::string_view text = store_->intern(source);
+  Str text = store_->intern(source);
   LexError error;
   if (!lex(text, tokens_, error, /*record_spans=*/false)) {
-    throw std::logic_error("template does not lex (" + error.message + " at byte " +
-                           std::to_string(error.offset) + "): " + std::string(source));
+    internal_error("template does not lex (" + error.message + " at byte " +
+                           to_string(error.offset) + "): " + String(source));
   }
-  std::vector<Token>& toks = tokens_.mutable_entries();
+  Vec<Token>& toks = tokens_.mutable_entries();
   // A placeholder is `#` followed by an identifier in the same group.
-  std::vector<const Token*> ends{tokens_.end()};
+  Vec<const Token*> ends{tokens_.end()};
   for (size_t i = 0; i < toks.size(); ++i) {
     const Token* p = &toks[i];
     while (p >= ends.back() && ends.size() > 1) ends.pop_back();
@@ -43,9 +54,23 @@ Template::Template(std::string_view source) : store_(make_box<Context>()) {
   }
 }
 
-Template::~Template() = default;
-Template::Template(Template&&) noexcept = default;
-Template& Template::operator=(Template&&) noexcept = default;
+Template::~Template() { delete store_; }
+
+Template::Template(Template&& other) noexcept
+    : tokens_(move(other.tokens_)), holes_(move(other.holes_)), store_(other.store_) {
+  other.store_ = nullptr;
+}
+
+Template& Template::operator=(Template&& other) noexcept {
+  if (this != &other) {
+    delete store_;
+    tokens_ = move(other.tokens_);
+    holes_ = move(other.holes_);
+    store_ = other.store_;
+    other.store_ = nullptr;
+  }
+  return *this;
+}
 
 TokenStream Template::expand(std::initializer_list<Binding> bindings, Span span) const {
   TokenStream out;
@@ -56,13 +81,13 @@ TokenStream Template::expand(std::initializer_list<Binding> bindings, Span span)
 void Template::expand_into(TokenStream& out, std::initializer_list<Binding> bindings, Span span) const {
   // Binding lists are short (a handful of names), so linear lookups beat
   // building a map.
-  std::vector<bool> used(bindings.size(), false);
+  Vec<bool> used(bindings.size(), false);
   for (auto a = bindings.begin(); a != bindings.end(); ++a) {
     for (auto b = a + 1; b != bindings.end(); ++b) {
-      if (a->name == b->name) throw std::logic_error("template binding #" + std::string(a->name) + " given twice");
+      if (a->name == b->name) internal_error("template binding #" + String(a->name) + " given twice");
     }
   }
-  std::vector<const TokenStream*> values;
+  Vec<const TokenStream*> values;
   values.reserve(holes_.size());
   for (const auto& hole : holes_) {
     const TokenStream* value = nullptr;
@@ -75,22 +100,22 @@ void Template::expand_into(TokenStream& out, std::initializer_list<Binding> bind
       }
       ++k;
     }
-    if (!value) throw std::logic_error("template placeholder #" + std::string(hole.second) + " has no binding");
+    if (!value) internal_error("template placeholder #" + String(hole.second) + " has no binding");
     values.push_back(value);
   }
   size_t k = 0;
   for (const Binding& b : bindings) {
-    if (!used[k++]) throw std::logic_error("template binding #" + std::string(b.name) + " is not used");
+    if (!used[k++]) internal_error("template binding #" + String(b.name) + " is not used");
   }
 
   // Copy the template, re-spanning its own tokens and re-opening its groups
   // in `out` so that their lengths account for the spliced streams.
-  const std::vector<Token>& toks = tokens_.entries();
+  const Vec<Token>& toks = tokens_.entries();
   struct Frame {
     size_t end;
     size_t handle;
   };
-  std::vector<Frame> open;
+  Vec<Frame> open;
   size_t next_hole = 0;
   for (size_t i = 0; i <= toks.size(); ++i) {
     while (!open.empty() && open.back().end == i) {

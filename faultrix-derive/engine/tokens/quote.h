@@ -10,32 +10,31 @@
 // writes itself (groups included) takes the span passed to `expand`. `#`
 // followed by anything other than an identifier (as in `#[allow(...)]`) is an
 // ordinary `#`. A placeholder with no value, or a value no placeholder uses,
-// is a programming error: `expand` throws std::logic_error so tests catch it.
+// is a programming error: `expand` throws InternalError so tests catch it.
 #pragma once
 
 #include <initializer_list>
-#include <string_view>
-#include <utility>
-#include <vector>
 
-#include "tokens/box.h"
+#include "tokens/pair.h"
 #include "tokens/token.h"
+#include "tokens/vec.h"
+#include "tokens/str.h"
 
 namespace fx {
 
 class Context;
 
 struct Binding {
-  std::string_view name;
+  Str name;
   const TokenStream* value;
-  Binding(std::string_view n, const TokenStream& v) : name(n), value(&v) {}
+  Binding(Str n, const TokenStream& v) : name(n), value(&v) {}
 };
 
 class Template {
  public:
   // Lexes `source` without spans; needs no installed Context. Throws
-  // std::logic_error when the source does not lex.
-  explicit Template(std::string_view source);
+  // InternalError when the source does not lex.
+  explicit Template(Str source);
   ~Template();
   Template(Template&&) noexcept;
   Template& operator=(Template&&) noexcept;
@@ -48,11 +47,15 @@ class Template {
  private:
   // Lexed template; each placeholder is a `#` entry followed by an Ident
   // entry, recorded in `holes_` as (index of the `#`, name) in entry order.
+  // Lexes `source` into tokens_ and holes_ inside store_.
+  void build(Str source);
+
   TokenStream tokens_;
-  std::vector<std::pair<uint32_t, std::string_view>> holes_;
-  // The template's own arena: holds the source text the tokens view and any
-  // text the lexer made, independent of the per-call context.
-  Box<Context> store_;
+  Vec<Pair<uint32_t, Str>> holes_;
+  // The template's own context, owned: its arena holds the tokens, the
+  // source text they view and any text the lexer made, independent of the
+  // per-call context.
+  Context* store_ = nullptr;
 };
 
 }  // namespace fx

@@ -1,9 +1,11 @@
 // Token stream building, copying and the stable text form.
 #include "tokens/token.h"
 
-#include <stdexcept>
 
 #include "tokens/context.h"
+#include "tokens/vec.h"
+#include "tokens/fail.h"
+#include "tokens/str.h"
 
 namespace fx::token_detail {
 
@@ -18,22 +20,22 @@ constexpr char kAscii[128] = {
     95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
     114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127};
 
-std::string_view punct_text(char c) {
+Str punct_text(char c) {
   unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 128) throw std::logic_error("punctuation must be an ASCII character");
-  return std::string_view(&kAscii[u], 1);
+  if (u >= 128) internal_error("punctuation must be an ASCII character");
+  return Str(&kAscii[u], 1);
 }
 
 // Built text is copied into the installed context so that callers may pass
 // temporaries; without a context the caller keeps the text alive.
-std::string_view keep(std::string_view text) {
+Str keep(Str text) {
   if (Context* ctx = Context::current_or_null()) return ctx->intern(text);
   return text;
 }
 
 void check_tree(const Token* tree, const Token* end) {
   if (tree->is_group() && tree->inner_end() > end) {
-    throw std::logic_error("token group length runs past the end of its stream");
+    internal_error("token group length runs past the end of its stream");
   }
 }
 
@@ -71,7 +73,7 @@ char close_char(Delimiter d) {
 // rather than stack.
 class TextWriter {
  public:
-  std::string run(const Token* begin, const Token* end) {
+  String run(const Token* begin, const Token* end) {
     struct Frame {
       const Token* end;
       char close;
@@ -80,7 +82,7 @@ class TextWriter {
       // group), the group still renders as "()".
       size_t opened_at;
     };
-    std::vector<Frame> stack;
+    Vec<Frame> stack;
     const Token* p = begin;
     for (;;) {
       const Token* level_end = stack.empty() ? end : stack.back().end;
@@ -90,7 +92,7 @@ class TextWriter {
         stack.pop_back();
         if (done.close) {
           if (out_.size() == done.opened_at) glue_ = true;
-          piece(std::string_view(&done.close, 1));
+          piece(Str(&done.close, 1));
         }
         continue;
       }
@@ -131,17 +133,17 @@ class TextWriter {
       }
       p = next;
     }
-    return std::move(out_);
+    return move(out_);
   }
 
  private:
-  void piece(std::string_view s) {
+  void piece(Str s) {
     if (!out_.empty() && !glue_) out_ += ' ';
     glue_ = false;
     out_ += s;
   }
 
-  std::string out_;
+  String out_;
   bool glue_ = false;
 };
 
@@ -166,9 +168,9 @@ Span TokenRange::last_span() const {
   return last->span;
 }
 
-std::string TokenRange::text() const { return TextWriter().run(begin, end); }
+String TokenRange::text() const { return TextWriter().run(begin, end); }
 
-void TokenStream::ident(std::string_view text, Span span) {
+void TokenStream::ident(Str text, Span span) {
   Token t;
   t.text = keep(text);
   t.span = span;
@@ -185,13 +187,13 @@ void TokenStream::punct(char c, Spacing spacing, Span span) {
   toks_.push_back(t);
 }
 
-void TokenStream::puncts(std::string_view chars, Span span) {
+void TokenStream::puncts(Str chars, Span span) {
   for (size_t i = 0; i < chars.size(); ++i) {
     punct(chars[i], i + 1 < chars.size() ? Spacing::Joint : Spacing::Alone, span);
   }
 }
 
-void TokenStream::literal(std::string_view text, Span span) {
+void TokenStream::literal(Str text, Span span) {
   Token t;
   t.text = keep(text);
   t.span = span;
@@ -218,30 +220,24 @@ size_t TokenStream::open_group(Delimiter delim, Span span) {
 
 void TokenStream::close_group(size_t handle) {
   if (handle >= toks_.size() || !toks_[handle].is_group()) {
-    throw std::logic_error("close_group: handle does not name an open group");
+    internal_error("close_group: handle does not name an open group");
   }
   toks_[handle].len = static_cast<uint32_t>(toks_.size() - handle - 1);
 }
 
 void TokenStream::append(const TokenStream& other) {
-  // Self-append would read from the vector while it grows.
-  if (&other == this) {
-    std::vector<Token> copy = toks_;
-    toks_.insert(toks_.end(), copy.begin(), copy.end());
-    return;
-  }
-  toks_.insert(toks_.end(), other.toks_.begin(), other.toks_.end());
+  // Growing keeps the old block readable (arena.h), so appending a stream
+  // to itself or a range of its own entries reads valid tokens.
+  toks_.append(other.toks_.data(), other.toks_.size());
 }
 
 void TokenStream::append(TokenRange range) {
   if (range.empty()) return;
-  // The range may point into this stream's own storage.
-  std::vector<Token> copy(range.begin, range.end);
-  toks_.insert(toks_.end(), copy.begin(), copy.end());
+  toks_.append(range.begin, static_cast<size_t>(range.end - range.begin));
 }
 
 void TokenStream::append_tree(const Token* tree) { append(TokenRange{tree, tree->next()}); }
 
-std::string TokenStream::text() const { return TextWriter().run(begin(), end()); }
+String TokenStream::text() const { return TextWriter().run(begin(), end()); }
 
 }  // namespace fx

@@ -5,18 +5,17 @@
 // records how many entries its contents take (`len`), so skipping a whole tree
 // is O(1) and a cursor is just a pointer. There are no close entries.
 //
-// Token text is a `std::string_view`: into the bridge's input buffer for
-// tokens that came from rustc, into the per-call arena (context.h) for tokens
-// the engine made. A stream never owns text.
+// Token text is a `Str`: into the bridge's input buffer for tokens that came
+// from rustc, into the per-call arena (context.h) for tokens the engine
+// made. A stream never owns text; its entries live in the arena (vec.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "tokens/span.h"
+#include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -28,7 +27,7 @@ struct Token {
   // Ident: the identifier as written, "r#" prefix included for raw ones.
   // Punct: the one punctuation character. Literal: its source text
   // ("\"a\\n\"", "1u8", "b'x'", ...). Group: empty.
-  std::string_view text;
+  Str text;
   // Group: the span of the whole group (open to close delimiter).
   Span span;
   // Group only: the spans of the opening and closing delimiters.
@@ -41,7 +40,7 @@ struct Token {
   uint8_t flag = 0;
 
   bool is_ident() const { return kind == TokenKind::Ident; }
-  bool is_ident(std::string_view s) const { return kind == TokenKind::Ident && text == s; }
+  bool is_ident(Str s) const { return kind == TokenKind::Ident && text == s; }
   bool is_raw_ident() const { return kind == TokenKind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
   bool is_punct() const { return kind == TokenKind::Punct; }
   bool is_punct(char c) const { return kind == TokenKind::Punct && text.size() == 1 && text[0] == c; }
@@ -74,7 +73,7 @@ struct TokenRange {
   Span first_span() const;
   Span last_span() const;
   // Stable text form (see TokenStream::text).
-  std::string text() const;
+  String text() const;
 };
 
 class TokenStream {
@@ -84,20 +83,20 @@ class TokenStream {
   // Building. Every builder takes the span the new token carries. The text
   // of identifiers and literals is copied into the installed Context's arena
   // (when one is installed), so callers may pass temporaries.
-  void ident(std::string_view text, Span span = Span::call_site());
-  // `c` must be an ASCII character (std::logic_error otherwise).
+  void ident(Str text, Span span = Span::call_site());
+  // `c` must be an ASCII character (InternalError otherwise).
   void punct(char c, Spacing spacing, Span span = Span::call_site());
   // A multi-character operator such as "::" or "=>": every character but the
   // last joint, the last alone.
-  void puncts(std::string_view chars, Span span = Span::call_site());
+  void puncts(Str chars, Span span = Span::call_site());
   // A literal token from its source text.
-  void literal(std::string_view text, Span span = Span::call_site());
+  void literal(Str text, Span span = Span::call_site());
   // A group holding a copy of `inner`; open/close spans equal `span`.
   void group(Delimiter delim, const TokenStream& inner, Span span = Span::call_site());
   // Opens a group whose contents are whatever is appended until the matching
   // `close_group(handle)`.
   size_t open_group(Delimiter delim, Span span = Span::call_site());
-  // Throws std::logic_error when `handle` names no group entry.
+  // Throws InternalError when `handle` names no group entry.
   void close_group(size_t handle);
 
   // Copies trees in, keeping their spans.
@@ -111,11 +110,11 @@ class TokenStream {
   size_t entry_count() const { return toks_.size(); }
   bool empty() const { return toks_.empty(); }
   TokenRange range() const { return TokenRange{begin(), end()}; }
-  const std::vector<Token>& entries() const { return toks_; }
+  const Vec<Token>& entries() const { return toks_; }
   // Appends a raw entry; the bridge decoder uses it. Callers keep group
   // lengths consistent.
   void push_entry(const Token& t) { toks_.push_back(t); }
-  std::vector<Token>& mutable_entries() { return toks_; }
+  Vec<Token>& mutable_entries() { return toks_; }
 
   // Stable, span-independent text form. Tokens are separated by one space,
   // except that a joint punct is glued to a punct directly after it in the
@@ -125,12 +124,12 @@ class TokenStream {
   // space. Since only tokens of the same group glue, the spacing of a group's
   // last token never shows. So `::core::fmt::Debug` is
   // ":: core :: fmt :: Debug" and `Vec<u8>` is "Vec < u8 >". Bound inference
-  // keys on it and tests compare it. Throws std::logic_error for a group whose
+  // keys on it and tests compare it. Throws InternalError for a group whose
   // length runs past its stream.
-  std::string text() const;
+  String text() const;
 
  private:
-  std::vector<Token> toks_;
+  Vec<Token> toks_;
 };
 
 }  // namespace fx

@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     fx_expand_detail::print_items(derive_error(input));
+  } catch (const InternalError& e) {
+    std::fprintf(stderr, "internal error: %s\n", e.message);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "internal error: %s\n", e.what());
     return 1;

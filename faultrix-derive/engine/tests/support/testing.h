@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "syntax/tree.h"
 #include "tokens/context.h"
 #include "tokens/token.h"
+#include "tests/support/text.h"
 
 namespace fx::testing {
 
@@ -56,8 +58,8 @@ class EngineTest : public ::testing::Test {
   std::string covered(Span first, Span last) const;
 
   // Text form of a stream, and of a lexed snippet, for EXPECT_EQ.
-  static std::string text(const TokenStream& ts) { return ts.text(); }
-  std::string text_of(std::string_view source) { return lex_plain(source).text(); }
+  static std::string text(const TokenStream& ts) { return std::string(ts.text()); }
+  std::string text_of(std::string_view source) { return std::string(lex_plain(source).text()); }
 
   Context& ctx() { return *ctx_; }
 

@@ -9,6 +9,7 @@
 
 #include "bridge/wire.h"
 #include "tokens/token.h"
+#include "tests/support/text.h"
 
 namespace fx::bridge_test {
 
@@ -31,14 +32,14 @@ class InputBuilder {
   // Appends the trees of a lexed stream.
   InputBuilder& stream(const TokenStream& ts) {
     std::vector<size_t> ends;
-    const std::vector<Token>& e = ts.entries();
+    const Vec<Token>& e = ts.entries();
     for (size_t i = 0; i < e.size(); ++i) {
       while (!ends.empty() && ends.back() == i) close(), ends.pop_back();
       const Token& t = e[i];
       switch (t.kind) {
-        case TokenKind::Ident: ident(t.text); break;
+        case TokenKind::Ident: ident(std::string_view(t.text)); break;
         case TokenKind::Punct: punct(t.text[0], t.joint()); break;
-        case TokenKind::Literal: literal(t.text); break;
+        case TokenKind::Literal: literal(std::string_view(t.text)); break;
         case TokenKind::Group:
           open(t.flag);
           if (t.len == 0) {

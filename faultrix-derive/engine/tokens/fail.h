@@ -1,0 +1,27 @@
+// Broken invariants inside the engine.
+//
+// A bug (never a user mistake: those are diagnostics) throws InternalError.
+// The bridge's entry catches it and hands its message to the Rust side,
+// which turns it into a panic; nothing escapes into rustc. The message is
+// stored inline, so the error outlives the call's arena and needs no
+// allocation while it is thrown.
+#pragma once
+
+#include <cstdint>
+
+#include "tokens/str.h"
+
+namespace fx {
+
+struct InternalError {
+  char message[256];
+};
+
+// Throws InternalError with the pieces joined (cut at the buffer's size).
+[[noreturn]] void internal_error(Str a, Str b = Str(), Str c = Str(), Str d = Str());
+// The same with a number between the pieces: "<a><number><b>".
+[[noreturn]] void internal_error_number(Str a, uint64_t number, Str b = Str());
+// The failure of a checked element access.
+[[noreturn]] void index_out_of_range(uint64_t index, uint64_t size);
+
+}  // namespace fx

@@ -1,0 +1,52 @@
+// `Opt<T>`: an optional value, the engine's replacement for std::optional.
+//
+// A value and a flag, nothing more: T must be default-constructible (the
+// empty state holds a default T) and, like every arena value, trivially
+// destructible. Empty is `Opt<T>()` or `none`.
+#pragma once
+
+#include "tokens/arena.h"
+
+namespace fx {
+
+struct None {};
+inline constexpr None none{};
+
+template <class T>
+class Opt {
+ public:
+  Opt() = default;
+  Opt(None) {}
+  Opt(const T& value) : value_(value), has_(true) {}
+  Opt(T&& value) : value_(move(value)), has_(true) {}
+  Opt& operator=(None) {
+    reset();
+    return *this;
+  }
+
+  bool has_value() const { return has_; }
+  explicit operator bool() const { return has_; }
+  T& operator*() { return value_; }
+  const T& operator*() const { return value_; }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
+  T& value() { return value_; }
+  const T& value() const { return value_; }
+  T value_or(const T& fallback) const { return has_ ? value_ : fallback; }
+  template <class... Args>
+  T& emplace(Args&&... args) {
+    value_ = T(static_cast<Args&&>(args)...);
+    has_ = true;
+    return value_;
+  }
+  void reset() {
+    value_ = T();
+    has_ = false;
+  }
+
+ private:
+  T value_{};
+  bool has_ = false;
+};
+
+}  // namespace fx
