@@ -1,10 +1,17 @@
-// Engine cost of one derive, without rustc: lexing is done once outside the
-// timed loop, so the figure is parse + model + validation + generation.
+// Engine cost of one derive, without rustc. BM_Derive*: lexing is done once
+// outside the timed loop, so the figure is parse + model + validation +
+// generation. BM_Bridge*: the whole C entry the proc-macro calls (decoding
+// the input buffer, a fresh context, the derive, encoding the output),
+// which is what a derive costs inside rustc apart from the Rust side.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "bridge/entry.h"
 #include "derive/lib.h"
+#include "tests/support/wire_input.h"
 #include "tokens/context.h"
 #include "tokens/lexer.h"
 
@@ -34,9 +41,31 @@ void run(benchmark::State& state, const char* source) {
   }
 }
 
+void run_bridge(benchmark::State& state, const char* source) {
+  std::vector<uint8_t> input;
+  {
+    Context lex_ctx;
+    ContextScope lex_scope(lex_ctx);
+    input = bridge_test::InputBuilder().stream(lex_or_throw(source, false)).bytes();
+  }
+  for (auto _ : state) {
+    uint8_t* out = nullptr;
+    size_t out_len = 0;
+    int32_t status = faultrix_engine_expand(input.data(), input.size(), &out, &out_len);
+    benchmark::DoNotOptimize(status);
+    faultrix_engine_free(out, out_len);
+  }
+}
+
 }  // namespace fx::derive_bench_detail
 
 static void BM_DeriveStruct(benchmark::State& s) { fx::derive_bench_detail::run(s, fx::derive_bench_detail::kStruct); }
 static void BM_DeriveEnum(benchmark::State& s) { fx::derive_bench_detail::run(s, fx::derive_bench_detail::kEnum); }
+static void BM_BridgeStruct(benchmark::State& s) {
+  fx::derive_bench_detail::run_bridge(s, fx::derive_bench_detail::kStruct);
+}
+static void BM_BridgeEnum(benchmark::State& s) { fx::derive_bench_detail::run_bridge(s, fx::derive_bench_detail::kEnum); }
 BENCHMARK(BM_DeriveStruct);
 BENCHMARK(BM_DeriveEnum);
+BENCHMARK(BM_BridgeStruct);
+BENCHMARK(BM_BridgeEnum);

@@ -47,18 +47,12 @@ class Writer {
     Vec<uint8_t> out;
     size_t words = wire::kOutputHeaderWords + recipes_.size() + records_.size();
     out.reserve(words * 4 + text_.size());
-    auto put = [&out](uint32_t w) {
-      out.push_back(static_cast<uint8_t>(w));
-      out.push_back(static_cast<uint8_t>(w >> 8));
-      out.push_back(static_cast<uint8_t>(w >> 16));
-      out.push_back(static_cast<uint8_t>(w >> 24));
-    };
-    put(wire::kMagic);
-    put(static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords));
-    put(static_cast<uint32_t>(records_.size() / wire::kRecordWords));
-    put(static_cast<uint32_t>(text_.size()));
-    for (uint32_t w : recipes_) put(w);
-    for (uint32_t w : records_) put(w);
+    const uint32_t header[wire::kOutputHeaderWords] = {
+        wire::kMagic, static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords),
+        static_cast<uint32_t>(records_.size() / wire::kRecordWords), static_cast<uint32_t>(text_.size())};
+    put_words(out, header, wire::kOutputHeaderWords);
+    put_words(out, recipes_.data(), recipes_.size());
+    put_words(out, records_.data(), records_.size());
     out.append(reinterpret_cast<const uint8_t*>(text_.data()), text_.size());
     return out;
   }
@@ -72,7 +66,12 @@ class Writer {
   }
 
   void push_record(uint32_t kind, uint32_t flag, uint32_t span, uint32_t a, uint32_t b) {
-    records_.append({kind, flag, span, a, b});
+    uint32_t* w = records_.extend(wire::kRecordWords);
+    w[0] = kind;
+    w[1] = flag;
+    w[2] = span;
+    w[3] = a;
+    w[4] = b;
   }
 
   bool mapped(uint32_t id) const { return id <= host_ || remap_[id - host_ - 1] != kUnmapped; }
@@ -124,6 +123,20 @@ class Writer {
       stack.pop_back();
     }
     return lookup(id);
+  }
+
+  // Appends words in little-endian byte order: a copy on little-endian
+  // hosts, byte by byte elsewhere.
+  static void put_words(Vec<uint8_t>& out, const uint32_t* words, size_t n) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t bytes[4] = {static_cast<uint8_t>(words[i]), static_cast<uint8_t>(words[i] >> 8),
+                                static_cast<uint8_t>(words[i] >> 16), static_cast<uint8_t>(words[i] >> 24)};
+      out.append(bytes, 4);
+    }
+#else
+    out.append(reinterpret_cast<const uint8_t*>(words), n * 4);
+#endif
   }
 
   void check(uint32_t id) const {

@@ -99,8 +99,21 @@ class Vec {
   void append(const T* first, size_t n) {
     if (n == 0) return;
     if (n_ + n > cap_) grow_to(n_ + n > 2 * static_cast<size_t>(cap_) ? n_ + n : 2 * static_cast<size_t>(cap_));
-    for (size_t i = 0; i < n; ++i) new (p_ + n_ + i) T(first[i]);
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      std::memcpy(static_cast<void*>(p_ + n_), static_cast<const void*>(first), n * sizeof(T));
+    } else {
+      for (size_t i = 0; i < n; ++i) new (p_ + n_ + i) T(first[i]);
+    }
     n_ += static_cast<uint32_t>(n);
+  }
+  // Adds `n` elements left for the caller to write and returns the first;
+  // for plain values only.
+  T* extend(size_t n) {
+    static_assert(std::is_trivially_copyable_v<T>, "extend leaves elements unconstructed");
+    if (n_ + n > cap_) grow_to(n_ + n > 2 * static_cast<size_t>(cap_) ? n_ + n : 2 * static_cast<size_t>(cap_));
+    T* first = p_ + n_;
+    n_ += static_cast<uint32_t>(n);
+    return first;
   }
   void append(const Vec& other) { append(other.p_, other.n_); }
   void append(std::initializer_list<T> values) { append(values.begin(), values.size()); }
