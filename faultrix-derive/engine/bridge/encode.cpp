@@ -40,6 +40,14 @@ class Writer {
     }
   }
 
+  // Room for `entries` tokens holding `text_bytes` of text, so that the
+  // output grows in place instead of being copied as it grows: at most two
+  // records an entry (a group's open and close).
+  void reserve(size_t entries, size_t text_bytes) {
+    records_.reserve(2 * entries * wire::kRecordWords);
+    text_.reserve(text_bytes);
+  }
+
   void close_group() { push_record(static_cast<uint32_t>(wire::RecordKind::GroupClose), 0, 0, 0, 0); }
 
   Vec<uint8_t> finish() const {
@@ -159,6 +167,9 @@ namespace fx::wire {
 Vec<uint8_t> encode_output(const TokenStream& stream, const Context& ctx) {
   encode_detail::Writer writer(ctx);
   const Vec<Token>& entries = stream.entries();
+  size_t text_bytes = 0;
+  for (const Token& t : entries) text_bytes += t.text.size();
+  writer.reserve(entries.size(), text_bytes);
   // End index (one past the last content entry) of each open group.
   Vec<size_t> ends;
   for (size_t i = 0; i < entries.size(); ++i) {

@@ -20,7 +20,7 @@ thread_local Context* g_current = nullptr;
 
 // A chunk begins with the link to the previous one; blocks are 8-aligned.
 constexpr size_t kHeader = 8;
-constexpr size_t kFirstChunk = 16 * 1024;
+constexpr size_t kFirstChunk = 32 * 1024;
 constexpr size_t kMaxChunk = 1024 * 1024;
 
 constexpr size_t round_up(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
