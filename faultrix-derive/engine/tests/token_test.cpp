@@ -212,6 +212,31 @@ TEST(ContextTest, JoinedSpansCoverTheUnion) {
   EXPECT_FALSE(ctx.byte_range(k, b, e));
 }
 
+// Arena growth moves blocks (large ones with realloc): a container that is
+// handed its own elements must read them before they move.
+TEST(ContextTest, ContainersFedTheirOwnElementsAcrossGrowth) {
+  Context ctx;
+  ContextScope scope(ctx);
+  TokenStream ts;
+  ts.ident("a");
+  ts.punct('+', Spacing::Alone);
+  // Doubling by self-append crosses from chunk blocks into large blocks.
+  for (int i = 0; i < 14; ++i) ts.append(ts);
+  ASSERT_EQ(ts.entry_count(), 2u << 14);
+  for (size_t i = 0; i < ts.entry_count(); ++i) {
+    ASSERT_EQ(ts.begin()[i].text, i % 2 == 0 ? "a" : "+") << i;
+  }
+
+  Vec<uint64_t> v{7};
+  for (int i = 0; i < 20000; ++i) v.push_back(v[static_cast<size_t>(i)] + 1);
+  EXPECT_EQ(v.back(), 20007u);
+
+  String s("xy");
+  for (int i = 0; i < 16; ++i) s.append(s.view());
+  ASSERT_EQ(s.size(), 2u << 16);
+  EXPECT_EQ(s.view().substr(s.size() - 4), "xyxy");
+}
+
 TEST(ContextTest, ScopesNestAndArenaViewsStayValid) {
   EXPECT_EQ(Context::current_or_null(), nullptr);
   EXPECT_THROW(Context::current(), InternalError);

@@ -18,10 +18,12 @@ namespace fx {
 void* arena_alloc(size_t bytes);
 
 // Resizes a block of `old_bytes` that came from arena_alloc (or null with 0)
-// to `new_bytes` (not smaller): in place when it is the arena's most recent
-// block and the chunk has room, otherwise into a new block with the old
-// contents copied. The old block stays readable until the call ends, so
-// references into it never dangle.
+// to `new_bytes` (not smaller) and returns where it now is: in place when it
+// is the arena's most recent block and the chunk has room, otherwise into a
+// new block with the old contents copied. Large blocks (64 KiB and more)
+// have allocations of their own and move with realloc, so a caller must not
+// keep pointers into the old block (Vec and String accept their own
+// elements as arguments and take care of that).
 void* arena_grow(void* old, size_t old_bytes, size_t new_bytes);
 
 // A new T in the arena, built from `args`.

@@ -23,7 +23,26 @@ constexpr size_t kHeader = 8;
 constexpr size_t kFirstChunk = 32 * 1024;
 constexpr size_t kMaxChunk = 1024 * 1024;
 
+// Blocks of at least this size are large (see Context::alloc_large).
+constexpr size_t kLarge = 64 * 1024;
+// A large block begins with the links to the previous and next one.
+constexpr size_t kLargeHeader = 16;
+
 constexpr size_t round_up(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+
+// The links stored in front of a large block.
+struct LargeLinks {
+  char* prev;
+  char* next;
+};
+
+LargeLinks links_of(char* block) {
+  LargeLinks l;
+  std::memcpy(&l, block - kLargeHeader, sizeof l);
+  return l;
+}
+
+void set_links(char* block, LargeLinks l) { std::memcpy(block - kLargeHeader, &l, sizeof l); }
 
 }  // namespace fx::context_detail
 
@@ -43,6 +62,11 @@ Context::~Context() {
     std::memcpy(&previous, chunk, sizeof previous);
     std::free(chunk);
     chunk = previous;
+  }
+  for (char* block = large_; block != nullptr;) {
+    char* next = context_detail::links_of(block).next;
+    std::free(block - context_detail::kLargeHeader);
+    block = next;
   }
   std::free(spans_);
 }
@@ -67,8 +91,47 @@ void Context::new_chunk(size_t bytes) {
   last_block_ = nullptr;
 }
 
+void* Context::alloc_large(size_t bytes) {
+  char* raw = static_cast<char*>(std::malloc(bytes + context_detail::kLargeHeader));
+  if (raw == nullptr) throw std::bad_alloc();
+  char* block = raw + context_detail::kLargeHeader;
+  context_detail::set_links(block, {nullptr, large_});
+  if (large_ != nullptr) {
+    context_detail::LargeLinks head = context_detail::links_of(large_);
+    head.prev = block;
+    context_detail::set_links(large_, head);
+  }
+  large_ = block;
+  return block;
+}
+
+void* Context::grow_large(void* old, size_t new_bytes) {
+  char* block = static_cast<char*>(old);
+  context_detail::LargeLinks links = context_detail::links_of(block);
+  char* raw = static_cast<char*>(std::realloc(block - context_detail::kLargeHeader, new_bytes + context_detail::kLargeHeader));
+  if (raw == nullptr) throw std::bad_alloc();
+  char* moved = raw + context_detail::kLargeHeader;
+  if (moved != block) {
+    // The neighbours point at the old address.
+    if (links.prev != nullptr) {
+      context_detail::LargeLinks p = context_detail::links_of(links.prev);
+      p.next = moved;
+      context_detail::set_links(links.prev, p);
+    } else {
+      large_ = moved;
+    }
+    if (links.next != nullptr) {
+      context_detail::LargeLinks n = context_detail::links_of(links.next);
+      n.prev = moved;
+      context_detail::set_links(links.next, n);
+    }
+  }
+  return moved;
+}
+
 void* Context::alloc(size_t bytes) {
   bytes = context_detail::round_up(bytes == 0 ? 1 : bytes);
+  if (bytes >= context_detail::kLarge) return alloc_large(bytes);
   if (chunk_ == nullptr || size_ - used_ < bytes) new_chunk(bytes);
   char* block = chunk_ + used_;
   used_ += bytes;
@@ -80,8 +143,12 @@ void* Context::grow(void* old, size_t old_bytes, size_t new_bytes) {
   char* block = static_cast<char*>(old);
   size_t old_rounded = context_detail::round_up(old_bytes);
   size_t new_rounded = context_detail::round_up(new_bytes);
-  // The latest block at the top of its chunk grows in place when it fits.
+  // A block is large exactly when its size was: it grows on its own.
+  if (block != nullptr && old_rounded >= context_detail::kLarge) return grow_large(block, new_rounded);
+  // The latest block at the top of its chunk grows in place when it fits
+  // and stays small.
   if (block != nullptr && block == last_block_ && block + old_rounded == chunk_ + used_ &&
+      new_rounded < context_detail::kLarge &&
       size_ - used_ >= new_rounded - old_rounded) {
     used_ += new_rounded - old_rounded;
     return block;

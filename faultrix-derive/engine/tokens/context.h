@@ -89,6 +89,11 @@ class Context {
   Span add_span(SpanEntry entry);
   // Starts a chunk with room for at least `bytes`.
   void new_chunk(size_t bytes);
+  // Large blocks live outside the chunks, each in its own allocation that
+  // grows with realloc: a token stream of a huge item then grows without
+  // leaving copies of itself behind.
+  void* alloc_large(size_t bytes);
+  void* grow_large(void* old, size_t new_bytes);
 
   // The span table: malloc'd, grown by doubling.
   SpanEntry* spans_ = nullptr;
@@ -101,6 +106,8 @@ class Context {
   size_t size_ = 0;
   // The most recent block handed out, which `grow` may extend in place.
   char* last_block_ = nullptr;
+  // Large blocks, each preceded by links to its neighbours in this list.
+  char* large_ = nullptr;
   uint32_t host_spans_;
   bool can_join_;
   bool can_provide_ = true;

@@ -47,7 +47,14 @@ void String::reserve_more(size_t extra) {
 
 void String::append(Str s) {
   if (s.empty()) return;
-  reserve_more(s.size());
+  // The text may be part of this String, which growing can move.
+  if (s.data() >= p_ && s.data() < p_ + n_ && n_ + s.size() > cap_) {
+    size_t offset = static_cast<size_t>(s.data() - p_);
+    reserve_more(s.size());
+    s = Str(p_ + offset, s.size());
+  } else {
+    reserve_more(s.size());
+  }
   std::memcpy(p_ + n_, s.data(), s.size());
   n_ += s.size();
 }

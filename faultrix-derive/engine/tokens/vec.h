@@ -81,24 +81,39 @@ class Vec {
   void reserve(size_t n) {
     if (n > cap_) grow_to(n);
   }
-  // The old block stays readable after growing, so `value` may refer to an
-  // element of this Vec.
+  // `value` may be an element of this Vec: it is copied before growing.
   void push_back(const T& value) {
-    if (n_ == cap_) grow();
-    new (p_ + n_) T(value);
+    if (n_ == cap_) {
+      T copy(value);
+      grow();
+      new (p_ + n_) T(move(copy));
+    } else {
+      new (p_ + n_) T(value);
+    }
     ++n_;
   }
   template <class... Args>
   T& emplace_back(Args&&... args) {
-    if (n_ == cap_) grow();
+    if (n_ == cap_) {
+      T made(static_cast<Args&&>(args)...);
+      grow();
+      T* slot = new (p_ + n_) T(move(made));
+      ++n_;
+      return *slot;
+    }
     T* slot = new (p_ + n_) T(static_cast<Args&&>(args)...);
     ++n_;
     return *slot;
   }
-  // Copies `n` elements to the end.
+  // Copies `n` elements to the end; they may be elements of this Vec.
   void append(const T* first, size_t n) {
     if (n == 0) return;
-    if (n_ + n > cap_) grow_to(n_ + n > 2 * static_cast<size_t>(cap_) ? n_ + n : 2 * static_cast<size_t>(cap_));
+    if (n_ + n > cap_) {
+      bool own = first >= p_ && first < p_ + n_;
+      size_t offset = own ? static_cast<size_t>(first - p_) : 0;
+      grow_to(n_ + n > 2 * static_cast<size_t>(cap_) ? n_ + n : 2 * static_cast<size_t>(cap_));
+      if (own) first = p_ + offset;
+    }
     if constexpr (std::is_trivially_copyable_v<T>) {
       std::memcpy(static_cast<void*>(p_ + n_), static_cast<const void*>(first), n * sizeof(T));
     } else {
