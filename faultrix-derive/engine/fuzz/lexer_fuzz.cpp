@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_stream(ts, ctx, size);
 
   // The text form is a fixed point: lexing it again gives the same text.
-  std::string text = ts.text();
+  std::string text(ts.text());
   TokenStream again;
   LexError again_error;
   check(lex(text, again, again_error, /*record_spans=*/false));

@@ -28,7 +28,7 @@ void walk(const tree::Type& t) {
   for (const tree::Type& e : t.elems) walk(e);
 }
 
-void walk(const std::vector<tree::Attribute>& attrs) {
+void walk(const Vec<tree::Attribute>& attrs) {
   for (const tree::Attribute& a : attrs) {
     (void)a.tokens().text();
     (void)a.path.text();
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     report(path);
 
     Cursor a = Cursor::over(input);
-    Result<std::vector<tree::Attribute>> attrs = parse_outer_attributes(a);
+    Result<Vec<tree::Attribute>> attrs = parse_outer_attributes(a);
     if (attrs.ok()) walk(attrs.value());
     Result<LitStr> lit = parse_lit_str(a);
     report(lit);
