@@ -163,6 +163,8 @@ class Vec {
     // Here rather than on the class, so that a Vec of an incomplete type
     // (a tree node holding its children) can be declared.
     static_assert(std::is_trivially_destructible_v<T>, "arena values have no destructor");
+    // Sizes are 32-bit, which keeps a Vec at 16 bytes.
+    if (n > 0xFFFFFFFFu) internal_error("sequence too long");
     p_ = static_cast<T*>(arena_grow(p_, cap_ * sizeof(T), n * sizeof(T)));
     cap_ = static_cast<uint32_t>(n);
   }
