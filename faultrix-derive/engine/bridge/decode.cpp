@@ -6,6 +6,7 @@
 // message instead of a read out of bounds inside the compiler.
 
 #include "bridge/wire.h"
+#include "tokens/chars.h"
 #include "tokens/vec.h"
 #include "tokens/str.h"
 
@@ -14,49 +15,6 @@ namespace fx::decode_detail {
 uint32_t read_u32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(const uint8_t* s, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t extra;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (n - i <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (s[i + k] & 0x3F);
-    }
-    static constexpr uint32_t kMinForLength[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinForLength[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-bool is_continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
-
-// The characters rustc accepts in a punctuation token.
-bool is_punct_char(char c) {
-  static constexpr Str kPunct = "=<>!~+-*/%^&|@.,;:#$?'";
-  return kPunct.find(c) != Str::npos;
 }
 
 String at_record(uint32_t index, const char* what) {
@@ -96,8 +54,8 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
     return false;
   }
   const uint8_t* records = data + kInputHeaderWords * 4;
-  const uint8_t* text = records + size_t{record_count} * kRecordWords * 4;
-  if (!valid_utf8(text, text_len)) {
+  Str text(reinterpret_cast<const char*>(records + size_t{record_count} * kRecordWords * 4), text_len);
+  if (utf8_valid_prefix(text) != text.size()) {
     error = "input text is not valid UTF-8";
     return false;
   }
@@ -137,11 +95,11 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
           return false;
         }
         // Token text must be whole characters of the (valid) text area.
-        if (is_continuation(text[a]) || (a + b < text_len && is_continuation(text[a + b]))) {
+        if (!is_char_boundary(text, a) || !is_char_boundary(text, a + b)) {
           error = at_record(i, "token text splits a character");
           return false;
         }
-        t.text = Str(reinterpret_cast<const char*>(text) + a, b);
+        t.text = text.substr(a, b);
         if (punct && (b != 1 || !is_punct_char(t.text[0]))) {
           error = at_record(i, "invalid punctuation");
           return false;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "tokens/chars.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
 #include "tokens/span.h"
@@ -20,11 +21,12 @@
 
 namespace fx::fmt_detail {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ident_char(char c) { return is_ascii_alpha(c) || is_digit(c) || c == '_'; }
+// Placeholder names are read byte by byte, so only their ASCII characters
+// count.
+bool is_ascii_id_start(uint32_t c) { return c < 0x80 && is_id_start(c); }
+bool is_ascii_id_continue(uint32_t c) { return c < 0x80 && is_id_continue(c); }
 
-Str take_while(Str& text, bool (*accept)(char)) {
+Str take_while(Str& text, bool (*accept)(uint32_t)) {
   size_t n = 0;
   while (n < text.size() && accept(text[n])) ++n;
   Str taken = text.substr(0, n);
@@ -143,10 +145,10 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint3
 
 namespace fx {
 
-Str take_int(Str& text) { return fmt_detail::take_while(text, fmt_detail::is_digit); }
+Str take_int(Str& text) { return fmt_detail::take_while(text, is_ascii_digit); }
 
 Str take_ident(Str& text) {
-  return fmt_detail::take_while(text, fmt_detail::is_ident_char);
+  return fmt_detail::take_while(text, fmt_detail::is_ascii_id_continue);
 }
 
 Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind) {
@@ -188,7 +190,7 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
 
     MemberUnraw member;
     char first = rest.front();
-    if (is_digit(first)) {
+    if (is_ascii_digit(first)) {
       Str digits = take_int(rest);
       if (!all_fields_named && args.first_positional) {
         String text = "ambiguous reference to positional arguments by number in a ";
@@ -199,7 +201,7 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
       uint32_t index = 0;
       if (!parse_u32(digits, index)) return {};
       member = MemberUnraw::unnamed(index, span);
-    } else if (is_ascii_alpha(first) || first == '_') {
+    } else if (is_ascii_id_start(first)) {
       // A raw identifier is not a placeholder name the macro accepts; it
       // stays as written.
       if (rest.substr(0, 2) == "r#") continue;

@@ -26,6 +26,7 @@
 
 #include "derive/unraw.h"
 #include "syntax/parse.h"
+#include "tokens/chars.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
 
@@ -418,7 +419,7 @@ void skip_tokens(Cursor& c, size_t n) {
 }
 
 bool is_numeric_literal(const Token& t) {
-  return t.is_literal() && !t.text.empty() && t.text[0] >= '0' && t.text[0] <= '9';
+  return t.is_literal() && !t.text.empty() && is_ascii_digit(t.text[0]);
 }
 
 // A lifetime arrives as `'` (joint) followed by its identifier. `p` is

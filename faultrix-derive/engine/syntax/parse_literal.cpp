@@ -2,6 +2,7 @@
 // integer after `.` that names a tuple field.
 
 #include "syntax/parse.h"
+#include "tokens/chars.h"
 #include "tokens/literal.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
@@ -19,19 +20,6 @@ Result<LitStr> parse_lit_str(Cursor& c) {
   }
   return expected_error(c, "string literal");
 }
-
-namespace parse_literal_detail {
-
-// The value of a digit in `radix`, or -1.
-int digit_value(char ch, uint32_t radix) {
-  int v = -1;
-  if (ch >= '0' && ch <= '9') v = ch - '0';
-  else if (ch >= 'a' && ch <= 'f') v = ch - 'a' + 10;
-  else if (ch >= 'A' && ch <= 'F') v = ch - 'A' + 10;
-  return v >= 0 && static_cast<uint32_t>(v) < radix ? v : -1;
-}
-
-}  // namespace parse_literal_detail
 
 Result<uint32_t> parse_index_literal(const Token& literal) {
   Opt<IntegerParts> parts =
@@ -52,8 +40,11 @@ Result<uint32_t> parse_index_literal(const Token& literal) {
   bool any = false;
   for (char ch : digits) {
     if (ch == '_') continue;
-    int d = parse_literal_detail::digit_value(ch, radix);
-    if (d < 0) return Diagnostic::at(literal.span, "expected unsuffixed integer");
+    // Hex digit values cover every radix up to 16.
+    int d = hex_digit_value(ch);
+    if (d < 0 || static_cast<uint32_t>(d) >= radix) {
+      return Diagnostic::at(literal.span, "expected unsuffixed integer");
+    }
     any = true;
     value = value * radix + static_cast<uint64_t>(d);
     // Stop before the product can wrap: anything past u32 is too large.

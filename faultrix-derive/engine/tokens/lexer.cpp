@@ -8,7 +8,9 @@
 
 #include <cstdio>
 
+#include "tokens/chars.h"
 #include "tokens/context.h"
+#include "tokens/escape.h"
 #include "tokens/literal.h"
 #include "tokens/vec.h"
 #include "tokens/fail.h"
@@ -16,120 +18,15 @@
 
 namespace fx::lexer_detail {
 
-// Characters rustc hands a macro as `Punct` tokens.
-bool is_punct_char(char c) {
-  switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/':
-    case '%': case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':':
-    case '#': case '$': case '?': case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_ascii_digit(uint32_t c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(uint32_t c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-uint32_t hex_value(uint32_t c) {
-  if (is_ascii_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
-// Length of the UTF-8 sequence at `pos`, or 0 when it is malformed
-// (overlong forms, surrogates and values past U+10FFFF included).
-size_t utf8_length(Str s, size_t pos) {
-  unsigned char b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) return 1;
-  size_t len;
-  uint32_t min;
-  if ((b0 & 0xE0) == 0xC0) { len = 2; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; min = 0x10000; }
-  else return 0;
-  if (pos + len > s.size()) return 0;
-  uint32_t cp = b0 & (0x7F >> len);
-  for (size_t i = 1; i < len; ++i) {
-    unsigned char b = static_cast<unsigned char>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
-// Decodes the (already validated) character at `pos`.
-uint32_t decode(Str s, size_t pos, size_t& len) {
-  if (pos >= s.size()) {
-    len = 0;
-    return 0;
-  }
-  unsigned char b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) {
-    len = 1;
-    return b0;
-  }
-  len = utf8_length(s, pos);
-  if (len == 0) {
-    len = 1;
-    return 0xFFFD;
-  }
-  uint32_t cp = b0 & (0x7F >> len);
-  for (size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
-  return cp;
-}
-
+// Whitespace between tokens: Rust's Pattern_White_Space, which adds NEL,
+// the direction marks and the line and paragraph separators to ASCII's.
 bool is_whitespace(uint32_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 ||
          c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029;
 }
 
-struct CodeRange {
-  uint32_t lo, hi;
-};
-
-// Non-ASCII characters that cannot start an identifier. This is a compact
-// approximation of Unicode's XID_Start: letters of every script are accepted,
-// while symbol, punctuation, emoji and private-use blocks are not. rustc
-// does the exact check on real input; the lexer serves tests and tools.
-constexpr CodeRange kNotIdStart[] = {
-    {0x80, 0xA9},     {0xAB, 0xB4},     {0xB6, 0xB9},     {0xBB, 0xBF},     {0xD7, 0xD7},
-    {0xF7, 0xF7},     {0x0300, 0x036F}, {0x2000, 0x206F}, {0x20A0, 0x20FF}, {0x2190, 0x2BFF},
-    {0x2E00, 0x2E7F}, {0x3000, 0x3004}, {0x3008, 0x3020}, {0xD800, 0xF8FF}, {0xFE00, 0xFE6F},
-    {0xFF00, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65}, {0xFFF0, 0xFFFF},
-    {0x1F000, 0x1FAFF}, {0xE0000, 0x10FFFF},
-};
-
-// Marks that may continue an identifier but not start one.
-constexpr CodeRange kIdContinueOnly[] = {
-    {0xB7, 0xB7}, {0x0300, 0x036F}, {0x200C, 0x200D}, {0x203F, 0x2040}, {0xFE00, 0xFE0F},
-    {0xFE20, 0xFE2F}, {0xFE33, 0xFE34}, {0xFE4D, 0xFE4F}, {0xFF3F, 0xFF3F},
-};
-
-template <size_t N>
-bool in_ranges(uint32_t c, const CodeRange (&table)[N]) {
-  for (const CodeRange& r : table) {
-    if (c >= r.lo && c <= r.hi) return true;
-  }
-  return false;
-}
-
-bool is_id_start(uint32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-  return !in_ranges(c, kNotIdStart);
-}
-
-bool is_id_continue(uint32_t c) {
-  if (c < 0x80) return is_id_start(c) || is_ascii_digit(c);
-  return is_id_start(c) || in_ranges(c, kIdContinueOnly);
-}
-
 constexpr uint32_t kOpenInvisible = 0xAB;   // «
 constexpr uint32_t kCloseInvisible = 0xBB;  // »
-
-enum class QuoteKind : uint8_t { Char, Byte, Str, ByteStr, CStr };
-
-bool is_byte_kind(QuoteKind k) { return k == QuoteKind::Byte || k == QuoteKind::ByteStr; }
 
 class Lexer {
  public:
@@ -155,10 +52,10 @@ class Lexer {
   }
 
   char at(size_t i) const { return i < src_.size() ? src_[i] : '\0'; }
-  uint32_t cp_at(size_t i, size_t& len) const { return decode(src_, i, len); }
+  uint32_t cp_at(size_t i, size_t& len) const { return utf8_decode(src_, i, len); }
   uint32_t cp_at(size_t i) const {
     size_t len;
-    return decode(src_, i, len);
+    return utf8_decode(src_, i, len);
   }
 
   Span make_span(size_t begin, size_t end) {
@@ -211,18 +108,12 @@ bool Lexer::run(TokenStream& out, LexError& error) {
   if (src_.size() >= UINT32_MAX) {
     fail(0, "source text too large to lex");
   } else {
-    for (size_t i = 0; i < src_.size();) {
-      size_t len = utf8_length(src_, i);
-      if (len == 0) {
-        fail(i, "source text is not valid UTF-8");
-        break;
-      }
-      i += len;
-    }
+    size_t valid = utf8_valid_prefix(src_);
+    if (valid != src_.size()) fail(valid, "source text is not valid UTF-8");
   }
   while (!failed_ && pos_ < src_.size()) {
     unsigned char c = static_cast<unsigned char>(src_[pos_]);
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C) {
+    if (c < 0x80 && is_whitespace(c)) {
       ++pos_;
       continue;
     }
@@ -527,73 +418,11 @@ bool Lexer::lex_quote() {
 
 // Checks one escape; `i` is at the backslash and moves past the escape.
 bool Lexer::lex_escape(size_t& i, QuoteKind kind) {
-  size_t start = i;
-  char e = at(i + 1);
-  bool unicode_ok = !is_byte_kind(kind);
-  switch (e) {
-    case 'n': case 'r': case 't': case '\\': case '\'': case '"':
-      i += 2;
-      return true;
-    case '0':
-      if (kind == QuoteKind::CStr) return fail(start, "null characters in C string literals are not supported");
-      i += 2;
-      return true;
-    case 'x': {
-      if (!is_hex_digit(at(i + 2)) || !is_hex_digit(at(i + 3))) {
-        return fail(start, "numeric character escape is too short");
-      }
-      uint32_t v = hex_value(at(i + 2)) * 16 + hex_value(at(i + 3));
-      if (v > 0x7F && (kind == QuoteKind::Char || kind == QuoteKind::Str)) {
-        return fail(start, "out of range hex escape");
-      }
-      if (v == 0 && kind == QuoteKind::CStr) {
-        return fail(start, "null characters in C string literals are not supported");
-      }
-      i += 4;
-      return true;
-    }
-    case 'u': {
-      if (at(i + 2) != '{') return fail(start, "incorrect unicode escape sequence");
-      if (!unicode_ok) return fail(start, "unicode escape in byte string");
-      size_t j = i + 3;
-      if (at(j) == '_') return fail(start, "invalid start of unicode escape: `_`");
-      uint32_t v = 0;
-      int digits = 0;
-      while (j < src_.size() && src_[j] != '}') {
-        char d = src_[j];
-        if (d == '_') {
-          ++j;
-          continue;
-        }
-        if (!is_hex_digit(d)) return fail(start, "invalid character in unicode escape");
-        if (++digits > 6) return fail(start, "overlong unicode escape");
-        v = v * 16 + hex_value(d);
-        ++j;
-      }
-      if (at(j) != '}') return fail(start, "unterminated unicode escape");
-      if (digits == 0) return fail(start, "empty unicode escape");
-      if (v > 0x10FFFF) return fail(start, "invalid unicode character escape");
-      if (v >= 0xD800 && v <= 0xDFFF) return fail(start, "invalid unicode character escape");
-      if (v == 0 && kind == QuoteKind::CStr) {
-        return fail(start, "null characters in C string literals are not supported");
-      }
-      i = j + 1;
-      return true;
-    }
-    case '\n':
-      if (kind == QuoteKind::Char || kind == QuoteKind::Byte) return fail(start, "unknown character escape");
-      i += 2;
-      return true;
-    case '\r':
-      if (at(i + 2) == '\n' && kind != QuoteKind::Char && kind != QuoteKind::Byte) {
-        i += 3;
-        return true;
-      }
-      return fail(start, "unknown character escape");
-    default:
-      if (e > 0x20 && e < 0x7F) return fail(start, String("unknown character escape: `") + e + "`");
-      return fail(start, "unknown character escape");
-  }
+  String message;
+  Escape escape = scan_escape(src_, i, kind, &message);
+  if (escape.kind == EscapeKind::Invalid) return fail(i, move(message));
+  i = escape.end;
+  return true;
 }
 
 // A quoted literal: character, byte, string, byte string or C string.
