@@ -6,155 +6,499 @@
 //! build short the sources are compiled as a few unity translation units,
 //! one per available job, so the standard headers are parsed a few times
 //! instead of once per file. The engine's sources keep file-local names in
-//! per-file namespaces, which is what makes this safe.
+//! per-file namespaces, which is what makes this safe. The slowest unit
+//! decides when the library is ready, so the units are balanced by each
+//! file's measured compile cost (`engine/unit_costs.txt`), not by its size.
 //!
-//! The script also asks the compiler whether it accepts the unstable generic
-//! member access feature; the derive tells the engine, which then emits
-//! `provide` methods only where they compile.
+//! The script also asks the Rust compiler whether it accepts the unstable
+//! generic member access feature; the derive tells the engine, which then
+//! emits `provide` methods only where they compile. That probe runs beside
+//! the C++ compiles.
+//!
+//! Every user compiles this file, unoptimised, in each cold build, and what
+//! it costs to compile grows with every statement and with every part of the
+//! standard library it touches. So it has no threads (the compilers are
+//! child processes started together and waited on afterwards), no sorting,
+//! no `str::parse` or `split_whitespace` (two small hand-written helpers do
+//! the work), few closures, iterator adaptors and `format!`s, and error
+//! messages printed by two helpers.
 
 use std::env;
-use std::ffi::OsString;
-use std::fmt::Write as _;
-use std::fs;
+use std::ffi::{OsStr, OsString};
+use std::fmt::Display;
+use std::fs::{self, File};
+use std::io;
+use std::mem::ManuallyDrop;
 use std::path::{Path, PathBuf};
-use std::process::{Command, Stdio};
-use std::sync::atomic::{AtomicUsize, Ordering};
-use std::sync::Mutex;
-use std::thread;
+use std::process::{Child, Command, Stdio};
+
+/// A command that is never dropped: the script exits soon after running it,
+/// and dropping one would compile `Command`'s destructor (generic code for
+/// its map of environment changes) into this script, for every user.
+type Cmd = ManuallyDrop<Command>;
 
 /// Folders whose `.cpp` files make up the engine library.
-const ENGINE_DIRS: [&str; 4] = ["tokens", "syntax", "derive", "bridge"];
+const ENGINE_DIRS: &[&str] = &["tokens", "syntax", "derive", "bridge"];
 
-/// The engine runs a few microseconds per derive at -O1 and several times
-/// that at -O0, while -O1 costs little more compile time than -O0 and much
-/// less than -O2: the cold build is what users pay for most.
+/// The tools whose environment variables the script reads.
+const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR"];
+
+/// The engine's optimisation level: a trade between the speed of every
+/// derive and the cold build every user pays (`engine/bench/RESULTS.md`
+/// holds the measurements). `CXXFLAGS` can override it.
+/// `engine/tools/unit_costs.sh` reads this line to measure at the same level.
 const OPT_FLAG: &str = "-O1";
 
+/// What every unit is compiled with, before the user's `CXXFLAGS`.
+/// `NDEBUG`: an assert that fired would abort rustc itself; the engine
+/// reports broken invariants with exceptions instead, which the bridge turns
+/// into a panic. (Slices rather than arrays: each array length would be one
+/// more generic instance to compile.)
+const GNU_FLAGS: &[&str] = &["-std=c++20", "-fPIC", OPT_FLAG, "-DNDEBUG", "-c"];
+const MSVC_FLAGS: &[&str] = &["/nologo", "/std:c++20", "/EHsc", "/DNDEBUG", "/c"];
+
+/// Compile cost of each source, relative to the engine folder; written by
+/// `engine/tools/unit_costs.sh`.
+const COST_TABLE: &str = "unit_costs.txt";
+
+/// The static library, named by the `links` key in Cargo.toml, and its file.
+const ARCHIVE: &str = "faultrix_engine";
+const ARCHIVE_FILE: &str = "libfaultrix_engine.a";
+const ARCHIVE_FILE_MSVC: &str = "faultrix_engine.lib";
+
 fn main() {
-    let manifest_dir = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+    let manifest_dir = env_path("CARGO_MANIFEST_DIR");
+    let out_dir = env_path("OUT_DIR");
     let engine = manifest_dir.join("engine");
     // A proc-macro runs on the host, and cargo gives its build script
-    // TARGET == HOST even when cross-compiling.
+    // TARGET == HOST (and CARGO_CFG_TARGET_* of the host) even when
+    // cross-compiling.
     let host = env::var("HOST").unwrap_or_default();
 
-    println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed=engine");
-    for var in tool_vars("CXX", &host).iter().chain(&tool_vars("CXXFLAGS", &host)).chain(&tool_vars("AR", &host)) {
-        println!("cargo:rerun-if-env-changed={var}");
+    emit("rerun-if-changed", &"build.rs");
+    // Cargo watches a folder recursively: sources, headers and the cost table.
+    emit("rerun-if-changed", &"engine");
+    for tool in TOOLS {
+        for var in &tool_vars(tool, &host) {
+            emit("rerun-if-env-changed", var);
+        }
     }
-    println!("cargo:rerun-if-env-changed=CXXSTDLIB");
-    println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
+    emit("rerun-if-env-changed", &"CXXSTDLIB");
+    emit("rerun-if-env-changed", &"RUSTC_BOOTSTRAP");
 
-    let sources = engine_sources(&engine);
+    // Started first, so that it runs beside the C++ compiles.
+    let probe = start_probe(&out_dir);
+
+    let mut sources = engine_sources(&engine);
     if sources.is_empty() {
-        fail(&format!("no engine sources found under {}", engine.display()));
+        let cause = "no .cpp file in tokens, syntax, derive or bridge";
+        fail("cannot find the engine sources under", &engine.display(), &cause);
     }
-    let jobs = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|j| j.parse::<usize>().ok())
-        .filter(|&j| j > 0)
-        .unwrap_or_else(|| thread::available_parallelism().map_or(1, |n| n.get()));
-
+    read_costs(&engine, &mut sources);
     let compiler = Compiler::detect(&host);
-    let units = write_unity_units(&out_dir, &sources, jobs);
-    let objects = compile_all(&compiler, &engine, &units, jobs);
-    let archive = compiler.archive(&out_dir, &objects);
+    let units = write_units(&out_dir, &mut sources, job_count());
+    let objects = compile_units(&compiler, &engine, &units);
+    // The one step after the compiles: it needs every object.
+    compiler.archive(&out_dir, &objects);
 
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static={archive}");
+    emit("rustc-link-search=native", &out_dir.display());
+    emit("rustc-link-lib=static", &ARCHIVE);
     if let Some(runtime) = compiler.cxx_runtime() {
-        println!("cargo:rustc-link-lib=dylib={runtime}");
+        emit("rustc-link-lib=dylib", &runtime);
     }
 
-    println!("cargo:rustc-check-cfg=cfg(faultrix_can_provide)");
-    let can_provide = accepts_generic_member_access(&out_dir);
+    emit("rustc-check-cfg", &"cfg(faultrix_can_provide)");
+    let can_provide = probe_succeeded(probe);
     // Passed on to the runtime crate's build script (DEP_FAULTRIX_ENGINE_CAN_PROVIDE),
     // so that the runtime's `FaultrixProvide` exists exactly when generated
     // `provide` methods call it.
-    println!("cargo:can_provide={}", u8::from(can_provide));
+    emit("can_provide", if can_provide { &"1" } else { &"0" });
     if can_provide {
-        println!("cargo:rustc-cfg=faultrix_can_provide");
+        emit("rustc-cfg", &"faultrix_can_provide");
     }
 }
 
-/// Aborts the build script with a message cargo shows to the user.
-fn fail(message: &str) -> ! {
-    eprintln!("error: faultrix-derive: {message}");
+/// One instruction to cargo.
+fn emit(key: &str, value: &dyn Display) {
+    println!("cargo:{key}={value}");
+}
+
+/// Tells the user what went wrong: "{what} {subject}: {cause}". Cargo shows
+/// the script's error output when the script fails.
+fn report(what: &str, subject: &dyn Display, cause: &dyn Display) {
+    eprintln!("error: faultrix-derive: {what} {subject}: {cause}");
+}
+
+/// Reports and aborts the build script.
+fn fail(what: &str, subject: &dyn Display, cause: &dyn Display) -> ! {
+    report(what, subject, cause);
     std::process::exit(1);
+}
+
+/// A path cargo always sets for build scripts.
+fn env_path(name: &str) -> PathBuf {
+    match env::var_os(name) {
+        Some(value) => PathBuf::from(value),
+        None => fail("missing the environment variable", &name, &"this build script runs under cargo"),
+    }
+}
+
+/// The parts of `text` between separators, empty parts dropped: the words
+/// of a variable (`ccache g++`, a list of flags), the lines of the cost table.
+/// Separators are ASCII, so every cut falls between two characters.
+fn split(text: &str, is_separator: fn(&u8) -> bool) -> Vec<&str> {
+    let mut parts = Vec::new();
+    let mut start = 0;
+    let mut end = 0;
+    for byte in text.as_bytes() {
+        if is_separator(byte) {
+            if start < end {
+                parts.push(&text[start..end]);
+            }
+            start = end + 1;
+        }
+        end += 1;
+    }
+    if start < end {
+        parts.push(&text[start..end]);
+    }
+    parts
+}
+
+fn is_newline(byte: &u8) -> bool {
+    *byte == b'\n'
+}
+
+fn is_dash(byte: &u8) -> bool {
+    *byte == b'-'
+}
+
+/// A decimal number of at most 18 digits, so that it cannot overflow.
+fn number(text: &str) -> Option<u64> {
+    if text.is_empty() || text.len() > 18 {
+        return None;
+    }
+    let mut value = 0;
+    for &byte in text.as_bytes() {
+        if !byte.is_ascii_digit() {
+            return None;
+        }
+        value = value * 10 + (byte - b'0') as u64;
+    }
+    Some(value)
+}
+
+/// How many compiler processes to run: cargo's NUM_JOBS, else the machine's
+/// parallelism.
+fn job_count() -> usize {
+    let jobs = match env::var("NUM_JOBS") {
+        Ok(jobs) => number(&jobs),
+        Err(_) => None,
+    };
+    match jobs {
+        Some(jobs) if jobs > 0 => jobs as usize,
+        _ => std::thread::available_parallelism().map_or(1, |n| n.get()),
+    }
 }
 
 /// The environment variables consulted for a tool, most specific first:
 /// `HOST_CXX`, `CXX_<host triple>` (dashes and underscores), then `CXX`.
-fn tool_vars(name: &str, host: &str) -> Vec<String> {
-    vec![
-        format!("HOST_{name}"),
-        format!("{name}_{host}"),
-        format!("{name}_{}", host.replace('-', "_")),
-        name.to_string(),
-    ]
+fn tool_vars(name: &str, host: &str) -> [String; 4] {
+    let mut vars = [String::from("HOST_"), String::from(name), String::from(name), String::from(name)];
+    vars[0].push_str(name);
+    vars[1].push('_');
+    vars[1].push_str(host);
+    for part in &split(host, is_dash) {
+        vars[2].push('_');
+        vars[2].push_str(part);
+    }
+    vars
 }
 
-fn first_env(name: &str, host: &str) -> Option<String> {
-    tool_vars(name, host).into_iter().find_map(|v| env::var(v).ok().filter(|s| !s.trim().is_empty()))
-}
-
-fn engine_sources(engine: &Path) -> Vec<PathBuf> {
-    let mut sources = Vec::new();
-    for dir in ENGINE_DIRS {
-        let Ok(entries) = fs::read_dir(engine.join(dir)) else { continue };
-        for entry in entries.flatten() {
-            let path = entry.path();
-            if path.extension().is_some_and(|e| e == "cpp") {
-                sources.push(path);
-            }
+/// The words of the first of a tool's variables that has any.
+fn tool_words(name: &str, host: &str) -> Vec<String> {
+    let mut words = Vec::new();
+    for var in &tool_vars(name, host) {
+        let Ok(value) = env::var(var) else { continue };
+        for word in &split(&value, u8::is_ascii_whitespace) {
+            words.push(word.to_string());
+        }
+        if !words.is_empty() {
+            break;
         }
     }
-    sources.sort();
+    words
+}
+
+/// Whether a program's file stem is `name`, ignoring ASCII case
+/// (`CL.EXE`). By hand: `eq_ignore_ascii_case` brings in vectorised code
+/// that is slow to compile unoptimised.
+fn named(stem: &OsStr, name: &str) -> bool {
+    let (stem, name) = (stem.as_encoded_bytes(), name.as_bytes());
+    if stem.len() != name.len() {
+        return false;
+    }
+    for i in 0..name.len() {
+        if stem[i].to_ascii_lowercase() != name[i] {
+            return false;
+        }
+    }
+    true
+}
+
+/// `prefix` followed by `path`, as one argument (`/Fo<object>` for `cl`).
+fn joined(prefix: &str, path: &Path) -> OsString {
+    let mut arg = OsString::from(prefix);
+    arg.push(path);
+    arg
+}
+
+/// One engine source and what compiling it costs.
+struct Source {
+    /// Relative to the engine folder with `/` separators, as in the cost
+    /// table and in the units' `#include` lines.
+    name: String,
+    bytes: u64,
+    /// Milliseconds from the cost table, else an estimate (`read_costs`).
+    cost: u64,
+    measured: bool,
+    /// The unit the file goes into; `usize::MAX` until it is placed.
+    unit: usize,
+}
+
+/// Every engine source, ordered by name so that the units do not depend on
+/// the order the file system lists them in.
+fn engine_sources(engine: &Path) -> Vec<Source> {
+    let mut sources: Vec<Source> = Vec::new();
+    for &dir in ENGINE_DIRS {
+        let Ok(entries) = fs::read_dir(engine.join(dir)) else { continue };
+        for entry in entries {
+            let Ok(entry) = entry else { continue };
+            let mut name = String::from(dir);
+            name.push('/');
+            name.push_str(&entry.file_name().to_string_lossy());
+            if !name.ends_with(".cpp") {
+                continue;
+            }
+            let bytes = match entry.metadata() {
+                Ok(meta) => meta.len(),
+                Err(_) => 0,
+            };
+            // Insertion keeps the list ordered without a sort, whose generic
+            // code would be the largest part of this script to compile.
+            let mut at = sources.len();
+            while at > 0 && sources[at - 1].name > name {
+                at -= 1;
+            }
+            sources.insert(at, Source { name, bytes, cost: 0, measured: false, unit: usize::MAX });
+        }
+    }
     sources
 }
 
-/// Splits the sources into at most `jobs` unity files of similar size
-/// (largest first onto the lightest unit) and writes them to `out_dir`.
-/// A unit is rewritten only when its list of files changes, so that its
-/// timestamp means something to whoever looks at the output folder.
-fn write_unity_units(out_dir: &Path, sources: &[PathBuf], jobs: usize) -> Vec<PathBuf> {
-    let count = jobs.clamp(1, sources.len());
-    let mut sized: Vec<(u64, &PathBuf)> =
-        sources.iter().map(|p| (fs::metadata(p).map_or(0, |m| m.len()), p)).collect();
-    sized.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let mut buckets: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
-    for (size, path) in sized {
-        let lightest = buckets.iter_mut().min_by_key(|b| b.0).expect("at least one unit");
-        lightest.0 += size;
-        lightest.1.push(path);
-    }
-    // Units left by an earlier build with more jobs would linger in the
-    // output folder; remove them (and their objects).
-    if let Ok(entries) = fs::read_dir(out_dir) {
-        for entry in entries.flatten() {
-            let name = entry.file_name();
-            let index = name.to_str().and_then(|n| n.strip_prefix("engine_unit_")).and_then(|n| n.split('.').next());
-            if index.and_then(|i| i.parse::<usize>().ok()).is_some_and(|i| i >= count) {
-                let _ = fs::remove_file(entry.path());
+/// Sets each source's cost: its figure in the cost table, else its size
+/// scaled by the table's milliseconds per byte, else (no usable table) its
+/// size alone, which is then the unit every file is counted in. A missing
+/// table or a line that does not parse only makes the split less even,
+/// never the build fail.
+fn read_costs(engine: &Path, sources: &mut [Source]) {
+    let table = fs::read_to_string(engine.join(COST_TABLE)).unwrap_or_default();
+    let (mut measured_ms, mut measured_bytes) = (0, 0);
+    for line in &split(&table, is_newline) {
+        let fields = split(line, u8::is_ascii_whitespace);
+        // Comment lines start with `#`, so their second word is no number.
+        let Some(ms) = (if fields.len() == 2 { number(fields[1]) } else { None }) else { continue };
+        for source in sources.iter_mut() {
+            if source.name == fields[0] && !source.measured {
+                source.cost = ms;
+                source.measured = true;
+                measured_ms += ms;
+                measured_bytes += source.bytes;
             }
         }
     }
-    let mut units = Vec::new();
-    for (i, (_, mut files)) in buckets.into_iter().enumerate() {
-        files.sort();
+    for source in sources.iter_mut() {
+        if !source.measured {
+            source.cost = source.bytes;
+            if measured_ms > 0 && measured_bytes > 0 {
+                source.cost = source.bytes * measured_ms / measured_bytes;
+            }
+        }
+        // Never nothing: a file adds at least its own parsing to its unit.
+        if source.cost == 0 {
+            source.cost = 1;
+        }
+    }
+}
+
+/// The costliest source not placed in a unit yet; ties go to the first by name.
+fn costliest_unplaced(sources: &[Source]) -> usize {
+    let mut next = usize::MAX;
+    for i in 0..sources.len() {
+        if sources[i].unit == usize::MAX && (next == usize::MAX || sources[i].cost > sources[next].cost) {
+            next = i;
+        }
+    }
+    next
+}
+
+/// The unit whose sources cost least so far.
+fn cheapest_unit(sources: &[Source], count: usize) -> usize {
+    let (mut cheapest, mut least) = (0, u64::MAX);
+    for unit in 0..count {
+        let mut load = 0;
+        for source in sources {
+            if source.unit == unit {
+                load += source.cost;
+            }
+        }
+        if load < least {
+            (cheapest, least) = (unit, load);
+        }
+    }
+    cheapest
+}
+
+/// Splits the sources into at most `jobs` unity files of similar cost (the
+/// costliest remaining file onto the cheapest unit) and writes them to
+/// `out_dir`. A unit is rewritten only when its content changes, so that its
+/// timestamp means something to whoever looks at the output folder.
+fn write_units(out_dir: &Path, sources: &mut [Source], jobs: usize) -> Vec<PathBuf> {
+    let count = if jobs < sources.len() { jobs } else { sources.len() };
+    for _ in 0..sources.len() {
+        let next = costliest_unplaced(sources);
+        sources[next].unit = cheapest_unit(sources, count);
+    }
+
+    remove_stale_units(out_dir, count);
+    let mut units = Vec::with_capacity(count);
+    for unit in 0..count {
         let mut text = String::from("// Generated by faultrix-derive's build script: one unity unit of the engine.\n");
-        for file in files {
-            let path = file.to_string_lossy().replace('\\', "\\\\").replace('"', "\\\"");
-            let _ = writeln!(text, "#include \"{path}\"");
+        // The unit's files in name order. The names are relative to the
+        // engine folder, which is on the include path; made of our own file
+        // names and `/`, they need no escaping.
+        for source in sources.iter() {
+            if source.unit == unit {
+                text.push_str("#include \"");
+                text.push_str(&source.name);
+                text.push_str("\"\n");
+            }
         }
-        let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
-        if fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
-            fs::write(&unit, text).unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", unit.display())));
+        let mut name = String::from("engine_unit_");
+        name.push_str(&(unit as u64).to_string());
+        name.push_str(".cpp");
+        let path = out_dir.join(name);
+        let unchanged = match fs::read_to_string(&path) {
+            Ok(old) => old == text,
+            Err(_) => false,
+        };
+        if !unchanged {
+            if let Err(e) = fs::write(&path, text) {
+                fail("cannot write", &path.display(), &e);
+            }
         }
-        units.push(unit);
+        units.push(path);
     }
     units
+}
+
+/// Units left by an earlier build with more jobs would linger in the output
+/// folder; removes them with their objects and logs.
+fn remove_stale_units(out_dir: &Path, count: usize) {
+    let Ok(entries) = fs::read_dir(out_dir) else { return };
+    for entry in entries {
+        let Ok(entry) = entry else { continue };
+        let path = entry.path();
+        let Some(stem) = path.file_stem().and_then(OsStr::to_str) else { continue };
+        let Some(index) = stem.strip_prefix("engine_unit_").and_then(number) else { continue };
+        if index >= count as u64 {
+            let _ = fs::remove_file(&path);
+        }
+    }
+}
+
+/// Compiles every unit at once, one compiler process each: there are at most
+/// NUM_JOBS units, the number of jobs cargo lets this script run (cargo's
+/// jobserver is not consulted). Returns the objects; fails once every
+/// compiler has finished if one of them failed.
+fn compile_units(compiler: &Compiler, engine: &Path, units: &[PathBuf]) -> Vec<PathBuf> {
+    let ext = if compiler.msvc { "obj" } else { "o" };
+    let mut objects = Vec::with_capacity(units.len());
+    let mut running = Vec::with_capacity(units.len());
+    for unit in units {
+        let object = unit.with_extension(ext);
+        let cmd = compiler.compile_command(engine, unit, &object);
+        let Some(job) = Job::start(cmd, unit.with_extension("log"), "the C++ compiler", "set CXX to a C++20 compiler")
+        else {
+            // The next units would fail the same way.
+            break;
+        };
+        running.push(job);
+        objects.push(object);
+    }
+    let mut ok = objects.len() == units.len();
+    while let Some(job) = running.pop() {
+        ok &= job.finish();
+    }
+    if !ok {
+        fail("failed to compile", &"the C++ engine", &"see the messages above");
+    }
+    objects
+}
+
+/// A running tool and what is needed to report its failure.
+struct Job {
+    cmd: Cmd,
+    child: Child,
+    /// The tool's output. A file rather than a pipe: nobody reads a pipe
+    /// while the script waits on another process, and a long error message
+    /// would fill it and stall the compiler.
+    log: PathBuf,
+}
+
+impl Job {
+    /// Starts `cmd` with its output going to `log`. If it cannot, reports
+    /// which tool (`what`) and what the user can do about it (`hint`).
+    fn start(mut cmd: Cmd, log: PathBuf, what: &str, hint: &str) -> Option<Job> {
+        let (out, err) = match log_files(&log) {
+            Ok(files) => files,
+            Err(e) => {
+                report("cannot create", &log.display(), &e);
+                return None;
+            }
+        };
+        cmd.stdin(Stdio::null()).stdout(out).stderr(err);
+        match cmd.spawn() {
+            Ok(child) => Some(Job { cmd, child, log }),
+            Err(e) => {
+                eprintln!("error: faultrix-derive: cannot run {what} {:?}: {e} ({hint})", cmd.get_program());
+                None
+            }
+        }
+    }
+
+    /// Waits for the tool; reports its command and output if it failed.
+    fn finish(mut self) -> bool {
+        match self.child.wait() {
+            Ok(status) if status.success() => true,
+            Ok(status) => {
+                let output = fs::read_to_string(&self.log).unwrap_or_default();
+                eprintln!("error: faultrix-derive: {:?} failed ({status}):\n{output}", *self.cmd);
+                false
+            }
+            Err(e) => {
+                eprintln!("error: faultrix-derive: cannot wait for {:?}: {e}", self.cmd.get_program());
+                false
+            }
+        }
+    }
+}
+
+/// The tool's output file, opened twice: for its stdout and its stderr.
+fn log_files(log: &Path) -> io::Result<(File, File)> {
+    let out = File::create(log)?;
+    let err = out.try_clone()?;
+    Ok((out, err))
 }
 
 struct Compiler {
@@ -162,47 +506,39 @@ struct Compiler {
     program: Vec<String>,
     flags: Vec<String>,
     msvc: bool,
-    archiver: Option<String>,
-    host: String,
+    /// `AR` and its words, empty for the platform's archiver.
+    archiver: Vec<String>,
 }
 
 impl Compiler {
     fn detect(host: &str) -> Compiler {
         let msvc = env::var("CARGO_CFG_TARGET_ENV").is_ok_and(|e| e == "msvc");
-        let default = if msvc { "cl" } else { "c++" };
-        let program: Vec<String> = first_env("CXX", host)
-            .unwrap_or_else(|| default.to_string())
-            .split_whitespace()
-            .map(str::to_string)
-            .collect();
-        let flags = first_env("CXXFLAGS", host)
-            .map(|f| f.split_whitespace().map(str::to_string).collect())
-            .unwrap_or_default();
-        let is_cl = program.last().is_some_and(|p| {
-            let name = Path::new(p).file_stem().map(|s| s.to_string_lossy().to_ascii_lowercase());
-            matches!(name.as_deref(), Some("cl") | Some("clang-cl"))
-        });
-        Compiler { program, flags, msvc: msvc && is_cl, archiver: first_env("AR", host), host: host.to_string() }
+        let mut program = tool_words("CXX", host);
+        if program.is_empty() {
+            program.push(String::from(if msvc { "cl" } else { "c++" }));
+        }
+        let mut is_cl = false;
+        if let Some(stem) = Path::new(&program[program.len() - 1]).file_stem() {
+            is_cl = named(stem, "cl") || named(stem, "clang-cl");
+        }
+        Compiler {
+            program,
+            flags: tool_words("CXXFLAGS", host),
+            msvc: msvc && is_cl,
+            archiver: tool_words("AR", host),
+        }
     }
 
-    fn command(&self) -> Command {
-        let mut cmd = Command::new(&self.program[0]);
+    fn compile_command(&self, engine: &Path, unit: &Path, object: &Path) -> Cmd {
+        let mut cmd = Cmd::new(Command::new(&self.program[0]));
         cmd.args(&self.program[1..]);
-        cmd
-    }
-
-    fn compile_command(&self, engine: &Path, unit: &Path, object: &Path) -> Command {
-        let mut cmd = self.command();
         if self.msvc {
-            cmd.args(["/nologo", "/std:c++20", "/EHsc", "/O1", "/DNDEBUG", "/c"]);
-            cmd.arg(format!("/I{}", engine.display()));
+            cmd.args(MSVC_FLAGS).arg(msvc_opt_flag());
+            cmd.arg(joined("/I", engine));
             cmd.args(&self.flags);
-            cmd.arg(format!("/Fo{}", object.display()));
+            cmd.arg(joined("/Fo", object));
         } else {
-            // NDEBUG: an assert that fired would abort rustc itself; the
-            // engine reports broken invariants with exceptions instead,
-            // which the bridge turns into a panic.
-            cmd.args(["-std=c++20", "-fPIC", OPT_FLAG, "-DNDEBUG", "-c"]);
+            cmd.args(GNU_FLAGS);
             cmd.arg("-I").arg(engine);
             // User flags last, so that they can override ours.
             cmd.args(&self.flags);
@@ -212,31 +548,27 @@ impl Compiler {
         cmd
     }
 
-    /// Archives the objects into `out_dir` and returns the library name.
-    fn archive(&self, out_dir: &Path, objects: &[PathBuf]) -> String {
-        let name = "faultrix_engine";
-        let path = out_dir.join(if self.msvc { format!("{name}.lib") } else { format!("lib{name}.a") });
+    /// Archives the objects into `out_dir` as the `ARCHIVE` library.
+    fn archive(&self, out_dir: &Path, objects: &[PathBuf]) {
+        let path = out_dir.join(if self.msvc { ARCHIVE_FILE_MSVC } else { ARCHIVE_FILE });
         // `ar` adds to an existing archive: objects of sources that no
         // longer exist would stay in it.
         let _ = fs::remove_file(&path);
-        let mut cmd = match (&self.archiver, self.msvc) {
-            (Some(ar), _) => {
-                let mut words = ar.split_whitespace();
-                let mut cmd = Command::new(words.next().unwrap_or("ar"));
-                cmd.args(words);
-                cmd
-            }
-            (None, true) => Command::new("lib"),
-            (None, false) => Command::new("ar"),
+        let mut cmd = match self.archiver.first() {
+            Some(ar) => Cmd::new(Command::new(ar)),
+            None => Cmd::new(Command::new(if self.msvc { "lib" } else { "ar" })),
         };
+        cmd.args(self.archiver.get(1..).unwrap_or_default());
         if self.msvc {
-            cmd.arg("/nologo").arg(format!("/OUT:{}", path.display()));
+            cmd.arg("/nologo").arg(joined("/OUT:", &path));
         } else {
             cmd.arg("crs").arg(&path);
         }
         cmd.args(objects);
-        run(&mut cmd, "archive the engine");
-        name.to_string()
+        let job = Job::start(cmd, out_dir.join("engine_archive.log"), "the archiver", "set AR");
+        if !job.is_some_and(Job::finish) {
+            fail("failed to archive", &path.display(), &"see the messages above");
+        }
     }
 
     /// The C++ runtime library to link, if the platform needs one named.
@@ -249,71 +581,34 @@ impl Compiler {
         if self.msvc {
             return None;
         }
-        if self.flags.iter().any(|f| f == "-stdlib=libc++") {
-            return Some("c++".to_string());
+        let mut libcxx = false;
+        for flag in &self.flags {
+            libcxx |= flag == "-stdlib=libc++";
         }
         let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-        let apple_or_bsd = self.host.contains("apple")
-            || matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd" | "netbsd" | "dragonfly");
-        Some(if apple_or_bsd { "c++" } else { "stdc++" }.to_string())
+        libcxx |= matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd" | "netbsd" | "dragonfly");
+        libcxx |= env::var("CARGO_CFG_TARGET_VENDOR").is_ok_and(|v| v == "apple");
+        Some(String::from(if libcxx { "c++" } else { "stdc++" }))
     }
 }
 
-fn run(cmd: &mut Command, what: &str) {
-    match cmd.output() {
-        Ok(out) if out.status.success() => {}
-        Ok(out) => {
-            let stderr = String::from_utf8_lossy(&out.stderr);
-            let stdout = String::from_utf8_lossy(&out.stdout);
-            fail(&format!("failed to {what} ({cmd:?}):\n{stdout}{stderr}"));
-        }
-        Err(e) => fail(&format!("cannot run {:?} to {what}: {e}", cmd.get_program())),
+/// `OPT_FLAG` in `cl`'s spelling: `/Od` for none, `/O1` for the levels that
+/// keep code small, `/O2` for the rest.
+fn msvc_opt_flag() -> &'static str {
+    match OPT_FLAG {
+        "-O0" => "/Od",
+        "-O1" | "-Os" | "-Oz" => "/O1",
+        _ => "/O2",
     }
 }
 
-/// Compiles the units on a pool of `jobs` threads. Cargo's jobserver is not
-/// consulted; NUM_JOBS already says how many jobs this script may use.
-fn compile_all(compiler: &Compiler, engine: &Path, units: &[PathBuf], jobs: usize) -> Vec<PathBuf> {
-    let ext = if compiler.msvc { "obj" } else { "o" };
-    let objects: Vec<PathBuf> = units.iter().map(|u| u.with_extension(ext)).collect();
-    let next = AtomicUsize::new(0);
-    let errors = Mutex::new(Vec::<String>::new());
-    thread::scope(|scope| {
-        for _ in 0..jobs.min(units.len()) {
-            scope.spawn(|| loop {
-                let i = next.fetch_add(1, Ordering::Relaxed);
-                if i >= units.len() {
-                    break;
-                }
-                let mut cmd = compiler.compile_command(engine, &units[i], &objects[i]);
-                let result = cmd.stdin(Stdio::null()).output();
-                let message = match result {
-                    Ok(out) if out.status.success() => continue,
-                    Ok(out) => format!(
-                        "{cmd:?}\n{}{}",
-                        String::from_utf8_lossy(&out.stdout),
-                        String::from_utf8_lossy(&out.stderr)
-                    ),
-                    Err(e) => format!(
-                        "cannot run the C++ compiler {:?}: {e} (set CXX to a C++20 compiler)",
-                        cmd.get_program()
-                    ),
-                };
-                errors.lock().unwrap_or_else(|p| p.into_inner()).push(message);
-            });
-        }
-    });
-    let errors = errors.into_inner().unwrap_or_else(|p| p.into_inner());
-    if !errors.is_empty() {
-        fail(&format!("failed to compile the C++ engine:\n{}", errors.join("\n")));
-    }
-    objects
-}
-
-/// Whether the Rust compiler accepts `#![feature(error_generic_member_access)]`
-/// (a nightly compiler, or any with RUSTC_BOOTSTRAP=1), tried on a small
-/// crate that uses what generated `provide` methods use.
-fn accepts_generic_member_access(out_dir: &Path) -> bool {
+/// Starts `rustc` on a small crate that uses what generated `provide`
+/// methods use: it compiles where `#![feature(error_generic_member_access)]`
+/// is accepted (a nightly compiler, or any with RUSTC_BOOTSTRAP=1). `None`
+/// if it could not even be started, which counts as a no.
+fn start_probe(out_dir: &Path) -> Option<Child> {
+    const PROBE_FLAGS: &[&str] =
+        &["--edition=2021", "--crate-type=lib", "--crate-name=faultrix_probe", "--emit=metadata"];
     const PROBE: &str = r#"#![feature(error_generic_member_access)]
 use core::error::{Error, Request};
 use core::fmt;
@@ -327,17 +622,24 @@ impl Error for Probe {
 }
 pub fn find(e: &dyn Error) -> Option<&Probe> { core::error::request_ref::<Probe>(e) }
 "#;
-    let dir = out_dir.join("probe");
-    if fs::create_dir_all(&dir).is_err() || fs::write(dir.join("probe.rs"), PROBE).is_err() {
-        return false;
+    let source = out_dir.join("faultrix_probe.rs");
+    if fs::write(&source, PROBE).is_err() {
+        return None;
     }
-    let rustc: OsString = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
-    let mut cmd = Command::new(rustc);
-    cmd.args(["--edition=2021", "--crate-type=lib", "--crate-name=faultrix_probe", "--emit=metadata"]);
+    let mut cmd = Cmd::new(Command::new(env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"))));
+    cmd.args(PROBE_FLAGS);
     if let Ok(target) = env::var("TARGET") {
         cmd.arg("--target").arg(target);
     }
-    cmd.arg("--out-dir").arg(&dir).arg(dir.join("probe.rs"));
+    cmd.arg("--out-dir").arg(out_dir).arg(&source);
     cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
-    cmd.status().is_ok_and(|s| s.success())
+    cmd.spawn().ok()
+}
+
+/// Whether the probe compiled.
+fn probe_succeeded(probe: Option<Child>) -> bool {
+    match probe {
+        Some(mut child) => child.wait().is_ok_and(|s| s.success()),
+        None => false,
+    }
 }
