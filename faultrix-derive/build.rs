@@ -44,10 +44,12 @@ const ENGINE_DIRS: &[&str] = &["tokens", "syntax", "derive", "bridge"];
 const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR"];
 
 /// The engine's optimisation level: a trade between the speed of every
-/// derive and the cold build every user pays (`engine/bench/RESULTS.md`
-/// holds the measurements). `CXXFLAGS` can override it.
+/// derive and the cold build every user pays (`bench/RESULTS.md` holds the
+/// measurements). With g++, `-Og` keeps a derive as fast as `-O1` does
+/// while it compiles at little more than `-O0`'s cost; clang reads it as
+/// `-O1`. `CXXFLAGS` can override it.
 /// `engine/tools/unit_costs.sh` reads this line to measure at the same level.
-const OPT_FLAG: &str = "-O1";
+const OPT_FLAG: &str = "-Og";
 
 /// What every unit is compiled with, before the user's `CXXFLAGS`.
 /// `NDEBUG`: an assert that fired would abort rustc itself; the engine
@@ -593,11 +595,11 @@ impl Compiler {
 }
 
 /// `OPT_FLAG` in `cl`'s spelling: `/Od` for none, `/O1` for the levels that
-/// keep code small, `/O2` for the rest.
+/// optimise lightly or keep code small, `/O2` for the rest.
 fn msvc_opt_flag() -> &'static str {
     match OPT_FLAG {
         "-O0" => "/Od",
-        "-O1" | "-Os" | "-Oz" => "/O1",
+        "-Og" | "-O1" | "-Os" | "-Oz" => "/O1",
         _ => "/O2",
     }
 }
