@@ -46,17 +46,21 @@ const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR"];
 /// The engine's optimisation level: a trade between the speed of every
 /// derive and the cold build every user pays (`bench/RESULTS.md` holds the
 /// measurements). With g++, `-Og` keeps a derive as fast as `-O1` does
-/// while it compiles at little more than `-O0`'s cost; clang reads it as
-/// `-O1`. `CXXFLAGS` can override it.
-/// `engine/tools/unit_costs.sh` reads this line to measure at the same level.
+/// while it compiles at little more than `-O0`'s cost. `CXXFLAGS` can
+/// override it. `engine/tools/unit_costs.sh` reads this line to measure at
+/// the same level.
 const OPT_FLAG: &str = "-Og";
+/// Clang reads `-Og` as `-O1`, which costs it about 1.7 times g++'s `-Og`
+/// to compile; without inlining of functions not declared inline it costs
+/// about what g++ does, and a derive runs about half as fast as with g++.
+const CLANG_OPT_FLAGS: &[&str] = &["-O1", "-fno-inline-functions"];
 
 /// What every unit is compiled with, before the user's `CXXFLAGS`.
 /// `NDEBUG`: an assert that fired would abort rustc itself; the engine
 /// reports broken invariants with exceptions instead, which the bridge turns
 /// into a panic. (Slices rather than arrays: each array length would be one
 /// more generic instance to compile.)
-const GNU_FLAGS: &[&str] = &["-std=c++20", "-fPIC", OPT_FLAG, "-DNDEBUG", "-c"];
+const GNU_FLAGS: &[&str] = &["-std=c++20", "-fPIC", "-DNDEBUG", "-c"];
 const MSVC_FLAGS: &[&str] = &["/nologo", "/std:c++20", "/EHsc", "/DNDEBUG", "/c"];
 
 /// Compile cost of each source, relative to the engine folder; written by
@@ -508,6 +512,8 @@ struct Compiler {
     program: Vec<String>,
     flags: Vec<String>,
     msvc: bool,
+    /// Whether the compiler says it is clang (`--version`).
+    clang: bool,
     /// `AR` and its words, empty for the platform's archiver.
     archiver: Vec<String>,
 }
@@ -523,12 +529,9 @@ impl Compiler {
         if let Some(stem) = Path::new(&program[program.len() - 1]).file_stem() {
             is_cl = named(stem, "cl") || named(stem, "clang-cl");
         }
-        Compiler {
-            program,
-            flags: tool_words("CXXFLAGS", host),
-            msvc: msvc && is_cl,
-            archiver: tool_words("AR", host),
-        }
+        let msvc = msvc && is_cl;
+        let clang = !msvc && says_clang(&program);
+        Compiler { program, flags: tool_words("CXXFLAGS", host), msvc, clang, archiver: tool_words("AR", host) }
     }
 
     fn compile_command(&self, engine: &Path, unit: &Path, object: &Path) -> Cmd {
@@ -541,6 +544,11 @@ impl Compiler {
             cmd.arg(joined("/Fo", object));
         } else {
             cmd.args(GNU_FLAGS);
+            if self.clang {
+                cmd.args(CLANG_OPT_FLAGS);
+            } else {
+                cmd.arg(OPT_FLAG);
+            }
             cmd.arg("-I").arg(engine);
             // User flags last, so that they can override ours.
             cmd.args(&self.flags);
@@ -591,6 +599,17 @@ impl Compiler {
         libcxx |= matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd" | "netbsd" | "dragonfly");
         libcxx |= env::var("CARGO_CFG_TARGET_VENDOR").is_ok_and(|v| v == "apple");
         Some(String::from(if libcxx { "c++" } else { "stdc++" }))
+    }
+}
+
+/// Whether `program --version` names clang (Apple's clang included). A
+/// compiler that cannot be run is not clang; compiling reports it.
+fn says_clang(program: &[String]) -> bool {
+    let mut cmd = Cmd::new(Command::new(&program[0]));
+    cmd.args(&program[1..]).arg("--version").stdin(Stdio::null()).stderr(Stdio::null());
+    match cmd.output() {
+        Ok(out) => out.stdout.windows(5).any(|w| w == b"clang"),
+        Err(_) => false,
     }
 }
 
