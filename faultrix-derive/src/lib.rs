@@ -48,7 +48,7 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     let flags = if cfg!(faultrix_can_provide) { FLAG_CAN_PROVIDE } else { 0 };
     let buffer = encoder.finish(flags);
     let output = call_engine(&buffer);
-    decode(&output, encoder.spans)
+    decode(output.bytes(), encoder.spans)
 }
 
 /// Flattens a token stream into records, text and a span table.
@@ -168,8 +168,9 @@ impl Drop for EngineBuffer {
 
 /// One call into the engine. A failure inside it (an internal error, never
 /// a user mistake: those come back as compile errors) becomes a panic with
-/// the engine's message, which rustc shows as the derive's failure.
-fn call_engine(input: &[u8]) -> Vec<u8> {
+/// the engine's message, which rustc shows as the derive's failure. The
+/// output is read in place and freed when the returned buffer drops.
+fn call_engine(input: &[u8]) -> EngineBuffer {
     let mut buffer = EngineBuffer { ptr: std::ptr::null_mut(), len: 0 };
     // SAFETY: `input` is a live slice; the engine writes the two out
     // parameters and never keeps `input` past the call.
@@ -182,23 +183,32 @@ fn call_engine(input: &[u8]) -> Vec<u8> {
         }
         panic!("{message}");
     }
-    buffer.bytes().to_vec()
+    buffer
 }
 
-/// A cursor over the engine's output words.
-struct Reader<'a> {
-    bytes: &'a [u8],
-    pos: usize,
-}
-
-impl Reader<'_> {
-    fn word(&mut self) -> u32 {
-        let Some(chunk) = self.bytes.get(self.pos..self.pos + 4) else {
-            malformed("truncated buffer");
-        };
-        self.pos += 4;
-        u32::from_le_bytes([chunk[0], chunk[1], chunk[2], chunk[3]])
+/// Copies a run of `N`-word entries from the wire into native words, in one
+/// copy: this file runs unoptimised inside rustc, where reading word by word
+/// costs a bounds check and a few calls per word.
+fn read_entries<const N: usize>(bytes: &[u8]) -> Vec<[u32; N]> {
+    let count = bytes.len() / (4 * N);
+    assert!(count * 4 * N == bytes.len(), "faultrix: entry run of a partial length");
+    let mut entries: Vec<[u32; N]> = Vec::with_capacity(count);
+    // SAFETY: `entries` has room for `count` entries, exactly `bytes.len()`
+    // bytes; the two regions are distinct allocations; every bit pattern is
+    // a valid `[u32; N]`, so all `count` entries are initialised after the
+    // copy.
+    unsafe {
+        std::ptr::copy_nonoverlapping(bytes.as_ptr(), entries.as_mut_ptr().cast::<u8>(), bytes.len());
+        entries.set_len(count);
     }
+    if cfg!(target_endian = "big") {
+        for entry in &mut entries {
+            for word in entry {
+                *word = u32::from_le(*word);
+            }
+        }
+    }
+    entries
 }
 
 fn malformed(what: &str) -> ! {
@@ -208,29 +218,45 @@ fn malformed(what: &str) -> ! {
 /// Rebuilds the token stream the engine wrote. `input_spans` are the spans
 /// collected while encoding, in id order from 1.
 fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
-    let mut r = Reader { bytes, pos: 0 };
-    if r.word() != MAGIC {
+    let Some(header) = bytes.first_chunk::<16>() else {
+        malformed("truncated buffer");
+    };
+    let word = |i: usize| u32::from_le_bytes([header[i], header[i + 1], header[i + 2], header[i + 3]]);
+    if word(0) != MAGIC {
         malformed("bad magic");
     }
-    let recipe_count = r.word() as usize;
-    let record_count = r.word() as usize;
-    let text_len = r.word() as usize;
-    let expected = recipe_count
-        .checked_mul(12)
-        .and_then(|n| n.checked_add(record_count.checked_mul(20)?))
-        .and_then(|n| n.checked_add(text_len)?.checked_add(16));
-    if expected != Some(bytes.len()) {
+    let recipe_count = word(4) as usize;
+    let record_count = word(8) as usize;
+    let text_len = word(12) as usize;
+    let recipes_end = recipe_count.checked_mul(12).and_then(|n| n.checked_add(16));
+    let records_end = recipes_end.and_then(|n| n.checked_add(record_count.checked_mul(20)?));
+    let (Some(recipes_end), Some(records_end)) = (recipes_end, records_end) else {
+        malformed("length does not match the header");
+    };
+    if records_end.checked_add(text_len) != Some(bytes.len()) {
         malformed("length does not match the header");
     }
+    let recipes: &[[u32; 3]] = &read_entries(&bytes[16..recipes_end]);
+    let records: &[[u32; 5]] = &read_entries(&bytes[recipes_end..records_end]);
+    let Ok(text) = std::str::from_utf8(&bytes[records_end..]) else {
+        malformed("text is not UTF-8");
+    };
+    let text_bytes = text.as_bytes();
 
     let mut spans = Vec::with_capacity(1 + input_spans.len() + recipe_count);
     spans.push(Span::call_site());
     spans.extend(input_spans);
-    for _ in 0..recipe_count {
-        let (kind, a, b) = (r.word(), r.word() as usize, r.word() as usize);
-        let (Some(&a), Some(&b)) = (spans.get(a), spans.get(b)) else {
+    // Hot loops below run unoptimised: `while` over a known count and plain
+    // slice indexing cost no calls, where iterators and `Vec` methods do.
+    let mut i = 0;
+    while i < recipe_count {
+        let [kind, a, b] = recipes[i];
+        i += 1;
+        let (a, b) = (a as usize, b as usize);
+        if a >= spans.len() || b >= spans.len() {
             malformed("recipe refers to an unknown span");
-        };
+        }
+        let (a, b) = (spans[a], spans[b]);
         let span = match kind {
             RECIPE_RESOLVED_AT => a.resolved_at(b),
             // Joining spans is not available on a stable compiler and the
@@ -241,54 +267,50 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
         };
         spans.push(span);
     }
-
-    let text_start = bytes.len() - text_len;
-    let Ok(text) = std::str::from_utf8(&bytes[text_start..]) else {
-        malformed("text is not UTF-8");
-    };
-    let span_of = |id: u32| -> Span {
-        match spans.get(id as usize) {
-            Some(&span) => span,
-            None => malformed("record refers to an unknown span"),
-        }
-    };
-    let text_of = |offset: u32, len: u32| -> &str {
-        let (start, end) = (offset as usize, offset as usize + len as usize);
-        match text.get(start..end) {
-            Some(s) => s,
-            None => malformed("token text out of range"),
-        }
-    };
+    let spans: &[Span] = &spans;
+    let span_count = spans.len();
 
     // Open groups: delimiter, span and the trees collected so far.
     let mut stack: Vec<(Delimiter, Span, Vec<TokenTree>)> = vec![(Delimiter::None, Span::call_site(), Vec::new())];
-    for _ in 0..record_count {
-        let (kind, flag, span, a, b) = (r.word(), r.word(), r.word(), r.word(), r.word());
+    let mut i = 0;
+    while i < record_count {
+        let [kind, flag, span, a, b] = records[i];
+        i += 1;
+        let span = span as usize;
+        if span >= span_count {
+            malformed("record refers to an unknown span");
+        }
+        let span = spans[span];
+        let (start, len) = (a as usize, b as usize);
         let tree = match kind {
             KIND_IDENT => {
-                let text = text_of(a, b);
-                let span = span_of(span);
-                match text.strip_prefix("r#") {
-                    Some(raw) => TokenTree::Ident(Ident::new_raw(raw, span)),
-                    None => TokenTree::Ident(Ident::new(text, span)),
+                let Some(name) = text.get(start..start + len) else {
+                    malformed("token text out of range");
+                };
+                if len >= 2 && text_bytes[start] == b'r' && text_bytes[start + 1] == b'#' {
+                    TokenTree::Ident(Ident::new_raw(&name[2..], span))
+                } else {
+                    TokenTree::Ident(Ident::new(name, span))
                 }
             }
             KIND_PUNCT => {
-                let mut chars = text_of(a, b).chars();
-                let (Some(ch), None) = (chars.next(), chars.next()) else {
+                // Punctuation is one ASCII character: one byte of text.
+                if len != 1 || start >= text_len || text_bytes[start] >= 0x80 {
                     malformed("punctuation is not one character");
-                };
+                }
                 let spacing = if flag == 1 { Spacing::Joint } else { Spacing::Alone };
-                let mut punct = Punct::new(ch, spacing);
-                punct.set_span(span_of(span));
+                let mut punct = Punct::new(text_bytes[start] as char, spacing);
+                punct.set_span(span);
                 TokenTree::Punct(punct)
             }
             KIND_LITERAL => {
-                let text = text_of(a, b);
+                let Some(text) = text.get(start..start + len) else {
+                    malformed("token text out of range");
+                };
                 let Ok(mut literal) = text.parse::<Literal>() else {
                     panic!("faultrix engine: internal error: invalid literal `{text}` in output");
                 };
-                literal.set_span(span_of(span));
+                literal.set_span(span);
                 TokenTree::Literal(literal)
             }
             KIND_GROUP_OPEN => {
@@ -299,7 +321,7 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
                     3 => Delimiter::None,
                     _ => malformed("unknown delimiter"),
                 };
-                stack.push((delimiter, span_of(span), Vec::new()));
+                stack.push((delimiter, span, Vec::new()));
                 continue;
             }
             KIND_GROUP_CLOSE => {
