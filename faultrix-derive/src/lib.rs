@@ -270,8 +270,12 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
     let spans: &[Span] = &spans;
     let span_count = spans.len();
 
-    // Open groups: delimiter, span and the trees collected so far.
-    let mut stack: Vec<(Delimiter, Span, Vec<TokenTree>)> = vec![(Delimiter::None, Span::call_site(), Vec::new())];
+    // The trees of every open group, outermost first, in one vector sized
+    // for the whole output: a group's trees are the tail from its start
+    // index, drained into its stream when it closes.
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(record_count);
+    // Open groups: delimiter, span and where their trees start.
+    let mut open: Vec<(Delimiter, Span, usize)> = Vec::new();
     let mut i = 0;
     while i < record_count {
         let [kind, flag, span, a, b] = records[i];
@@ -321,24 +325,23 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
                     3 => Delimiter::None,
                     _ => malformed("unknown delimiter"),
                 };
-                stack.push((delimiter, span, Vec::new()));
+                open.push((delimiter, span, trees.len()));
                 continue;
             }
             KIND_GROUP_CLOSE => {
-                if stack.len() < 2 {
+                let Some((delimiter, span, start)) = open.pop() else {
                     malformed("unbalanced group close");
-                }
-                let (delimiter, span, trees) = stack.pop().expect("checked above");
-                let mut group = Group::new(delimiter, trees.into_iter().collect());
+                };
+                let mut group = Group::new(delimiter, trees.drain(start..).collect());
                 group.set_span(span);
                 TokenTree::Group(group)
             }
             _ => malformed("unknown record kind"),
         };
-        stack.last_mut().expect("the top level stays on the stack").2.push(tree);
+        trees.push(tree);
     }
-    if stack.len() != 1 {
+    if !open.is_empty() {
         malformed("unclosed group");
     }
-    stack.pop().expect("the top level").2.into_iter().collect()
+    trees.into_iter().collect()
 }
