@@ -17,6 +17,8 @@
 
 extern crate proc_macro;
 
+use std::fmt::{self, Write as _};
+
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
 const MAGIC: u32 = 0x4658_5731;
@@ -41,42 +43,48 @@ extern "C" {
 
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
-    let mut encoder = Encoder::default();
+    let mut encoder = Encoder::new();
     encoder.walk(input);
     // Span joining needs an unstable API, so bit 0 is never set and
     // the engine takes its fallback.
     let flags = if cfg!(faultrix_can_provide) { FLAG_CAN_PROVIDE } else { 0 };
-    let buffer = encoder.finish(flags);
+    let (buffer, spans) = encoder.finish(flags);
     let output = call_engine(&buffer);
-    decode(output.bytes(), encoder.spans)
+    decode(output.bytes(), spans)
 }
 
 /// Flattens a token stream into records, text and a span table.
-#[derive(Default)]
 struct Encoder {
-    words: Vec<u32>,
+    /// The buffer's words, five per entry: entry 0 is the header, which
+    /// `finish` fills in, and the records follow.
+    records: Vec<[u32; 5]>,
     text: String,
-    /// Index i holds span id i + 1.
+    /// Span id i is `spans[i]`; id 0 is the call site.
     spans: Vec<Span>,
-    records: u32,
 }
 
 impl Encoder {
+    fn new() -> Encoder {
+        Encoder { records: vec![[0; 5]], text: String::new(), spans: vec![Span::call_site()] }
+    }
+
+    /// Appends a token's text (written in place: `to_string` would allocate
+    /// a string per token) and returns its offset and length. Offsets and
+    /// lengths are cut to u32 here; `finish` checks the total once, which
+    /// bounds them all.
+    fn text(&mut self, token: &dyn fmt::Display) -> (u32, u32) {
+        let offset = self.text.len();
+        // Writing into a String only fails if `Display` does, and the
+        // token types' never do.
+        let _ = write!(self.text, "{token}");
+        (offset as u32, (self.text.len() - offset) as u32)
+    }
+
+    /// Adds a span to the table and returns its id (cut to u32 like text
+    /// offsets, and checked once by `finish`).
     fn span(&mut self, span: Span) -> u32 {
         self.spans.push(span);
-        u32::try_from(self.spans.len()).expect("faultrix: too many tokens in the input")
-    }
-
-    fn text(&mut self, text: &str) -> (u32, u32) {
-        let offset = self.text.len();
-        self.text.push_str(text);
-        let offset = u32::try_from(offset).expect("faultrix: input text too large");
-        (offset, text.len() as u32)
-    }
-
-    fn record(&mut self, kind: u32, flag: u32, span: u32, a: u32, b: u32) {
-        self.words.extend_from_slice(&[kind, flag, span, a, b]);
-        self.records += 1;
+        (self.spans.len() - 1) as u32
     }
 
     /// Walks the stream with an explicit stack, so deeply nested input
@@ -87,27 +95,28 @@ impl Encoder {
             let Some(tree) = iter.next() else {
                 stack.pop();
                 if !stack.is_empty() {
-                    self.record(KIND_GROUP_CLOSE, 0, 0, 0, 0);
+                    self.records.push([KIND_GROUP_CLOSE, 0, 0, 0, 0]);
                 }
                 continue;
             };
             match tree {
                 TokenTree::Ident(ident) => {
-                    let (offset, len) = self.text(&ident.to_string());
+                    let (offset, len) = self.text(&ident);
                     let span = self.span(ident.span());
-                    self.record(KIND_IDENT, 0, span, offset, len);
+                    self.records.push([KIND_IDENT, 0, span, offset, len]);
                 }
                 TokenTree::Punct(punct) => {
-                    let mut buf = [0u8; 4];
-                    let (offset, len) = self.text(punct.as_char().encode_utf8(&mut buf));
+                    // Punctuation is one ASCII character.
+                    let offset = self.text.len() as u32;
+                    self.text.push(punct.as_char());
                     let joint = u32::from(punct.spacing() == Spacing::Joint);
                     let span = self.span(punct.span());
-                    self.record(KIND_PUNCT, joint, span, offset, len);
+                    self.records.push([KIND_PUNCT, joint, span, offset, 1]);
                 }
                 TokenTree::Literal(literal) => {
-                    let (offset, len) = self.text(&literal.to_string());
+                    let (offset, len) = self.text(&literal);
                     let span = self.span(literal.span());
-                    self.record(KIND_LITERAL, 0, span, offset, len);
+                    self.records.push([KIND_LITERAL, 0, span, offset, len]);
                 }
                 TokenTree::Group(group) => {
                     let delimiter = match group.delimiter() {
@@ -119,23 +128,43 @@ impl Encoder {
                     let span = self.span(group.span());
                     let open = self.span(group.span_open());
                     let close = self.span(group.span_close());
-                    self.record(KIND_GROUP_OPEN, delimiter, span, open, close);
+                    self.records.push([KIND_GROUP_OPEN, delimiter, span, open, close]);
                     stack.push(group.stream().into_iter());
                 }
             }
         }
     }
 
-    fn finish(&self, flags: u32) -> Vec<u8> {
+    /// The input buffer, and the span table for decoding the output.
+    fn finish(mut self, flags: u32) -> (Vec<u8>, Vec<Span>) {
+        // Every span id, text offset and length is at most one of these
+        // totals, so these checks cover the values cut to u32 on the way.
+        let span_count = u32::try_from(self.spans.len() - 1).expect("faultrix: too many tokens in the input");
+        let record_count = u32::try_from(self.records.len() - 1).expect("faultrix: too many tokens in the input");
         let text_len = u32::try_from(self.text.len()).expect("faultrix: input text too large");
-        let header = [MAGIC, flags, self.spans.len() as u32, self.records, text_len];
-        let mut out = Vec::with_capacity(4 * (header.len() + self.words.len()) + self.text.len());
-        for word in header.iter().chain(&self.words) {
-            out.extend_from_slice(&word.to_le_bytes());
-        }
+        self.records[0] = [MAGIC, flags, span_count, record_count, text_len];
+        let words = wire_bytes(&mut self.records);
+        let mut out = Vec::with_capacity(words.len() + self.text.len());
+        out.extend_from_slice(words);
         out.extend_from_slice(self.text.as_bytes());
-        out
+        (out, self.spans)
     }
+}
+
+/// The wire form of native entries (little-endian words), viewed in place
+/// rather than written out word by word: this file runs unoptimised.
+fn wire_bytes<const N: usize>(entries: &mut [[u32; N]]) -> &[u8] {
+    if cfg!(target_endian = "big") {
+        for entry in entries.iter_mut() {
+            for word in entry {
+                *word = word.to_le();
+            }
+        }
+    }
+    // SAFETY: `[u32; N]` has no padding, so the entries are
+    // `size_of_val(entries)` initialised bytes; `u8` needs no alignment; the
+    // view borrows `entries` for as long as it lives.
+    unsafe { std::slice::from_raw_parts(entries.as_ptr().cast::<u8>(), std::mem::size_of_val(entries)) }
 }
 
 /// Frees the engine's buffer however the caller leaves the scope.
@@ -215,9 +244,9 @@ fn malformed(what: &str) -> ! {
     panic!("faultrix engine: internal error: malformed output buffer: {what}")
 }
 
-/// Rebuilds the token stream the engine wrote. `input_spans` are the spans
-/// collected while encoding, in id order from 1.
-fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
+/// Rebuilds the token stream the engine wrote. `spans` is the encoder's
+/// span table, indexed by span id.
+fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
     let Some(header) = bytes.first_chunk::<16>() else {
         malformed("truncated buffer");
     };
@@ -243,9 +272,7 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
     };
     let text_bytes = text.as_bytes();
 
-    let mut spans = Vec::with_capacity(1 + input_spans.len() + recipe_count);
-    spans.push(Span::call_site());
-    spans.extend(input_spans);
+    spans.reserve(recipe_count);
     // Hot loops below run unoptimised: `while` over a known count and plain
     // slice indexing cost no calls, where iterators and `Vec` methods do.
     let mut i = 0;
@@ -344,4 +371,22 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
         malformed("unclosed group");
     }
     trees.into_iter().collect()
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{read_entries, wire_bytes};
+
+    #[test]
+    fn entries_travel_as_little_endian_words_in_order() {
+        let mut entries = [[0x0403_0201, 0x0807_0605, 0x0c0b_0a09], [0x100f_0e0d, 0x1413_1211, 0x1817_1615]];
+        let bytes: Vec<u8> = (1..=24).collect();
+        assert_eq!(wire_bytes(&mut entries), &bytes[..]);
+        assert_eq!(read_entries::<3>(&bytes), entries);
+        // A run that starts off a word boundary in its buffer reads the same.
+        let mut shifted = vec![0xff];
+        shifted.extend_from_slice(&bytes);
+        assert_eq!(read_entries::<3>(&shifted[1..]), entries);
+        assert!(read_entries::<5>(&[]).is_empty());
+    }
 }
