@@ -338,9 +338,7 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
                 let Some(text) = text.get(start..start + len) else {
                     malformed("token text out of range");
                 };
-                let Ok(mut literal) = text.parse::<Literal>() else {
-                    panic!("faultrix engine: internal error: invalid literal `{text}` in output");
-                };
+                let mut literal = literal(text);
                 literal.set_span(span);
                 TokenTree::Literal(literal)
             }
@@ -371,6 +369,33 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
         malformed("unclosed group");
     }
     trees.into_iter().collect()
+}
+
+/// The literal token with source text `text`. Parsing text goes through
+/// the compiler's lexer (a call into the compiler); a decimal integer
+/// without suffix or leading zero that fits in u64 is the same token as
+/// `Literal::u64_unsuffixed` of its value, which writes back the same
+/// digits and costs a tenth as much. (`Literal::string` was measured too:
+/// it escapes through `Debug` formatting and costs as much as lexing.)
+fn literal(text: &str) -> Literal {
+    let bytes = text.as_bytes();
+    let n = bytes.len();
+    if (n <= 19 && matches!(bytes.first(), Some(b'1'..=b'9'))) || text == "0" {
+        // 19 digits stay below u64::MAX, so the sum cannot overflow.
+        let mut value = 0u64;
+        let mut i = 0;
+        while i < n && bytes[i].is_ascii_digit() {
+            value = value * 10 + u64::from(bytes[i] - b'0');
+            i += 1;
+        }
+        if i == n {
+            return Literal::u64_unsuffixed(value);
+        }
+    }
+    match text.parse::<Literal>() {
+        Ok(literal) => literal,
+        Err(_) => panic!("faultrix engine: internal error: invalid literal `{text}` in output"),
+    }
 }
 
 #[cfg(test)]
