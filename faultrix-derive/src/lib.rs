@@ -14,6 +14,13 @@
 //!
 //! Span id 0 is the call site and ids 1..=n index the spans collected from
 //! the input; recipe i of the output defines id n + 1 + i from earlier ids.
+//!
+//! Cargo builds proc-macros without optimisation, so this file runs at
+//! opt-level 0 inside rustc for every derived type: each helper call, `Vec`
+//! method and iterator step is a real call there. The hot paths therefore
+//! move the records in one copy each way, read them with plain slice
+//! indexing in `while` loops, and make one proc-macro call per token where
+//! the API allows.
 
 extern crate proc_macro;
 
@@ -74,8 +81,8 @@ impl Encoder {
     /// bounds them all.
     fn text(&mut self, token: &dyn fmt::Display) -> (u32, u32) {
         let offset = self.text.len();
-        // Writing into a String only fails if `Display` does, and the
-        // token types' never do.
+        // Writing into a String fails only when a `Display` impl does, and
+        // those of the token types do not.
         let _ = write!(self.text, "{token}");
         (offset as u32, (self.text.len() - offset) as u32)
     }
@@ -273,8 +280,8 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
     let text_bytes = text.as_bytes();
 
     spans.reserve(recipe_count);
-    // Hot loops below run unoptimised: `while` over a known count and plain
-    // slice indexing cost no calls, where iterators and `Vec` methods do.
+    // `while` over a known count and plain slice indexing cost no calls
+    // unoptimised, where iterators and `Vec` methods do.
     let mut i = 0;
     while i < recipe_count {
         let [kind, a, b] = recipes[i];
