@@ -14,8 +14,17 @@
 //!
 //! Span id 0 is the call site and ids 1..=n index the spans collected from
 //! the input; recipe i of the output defines id n + 1 + i from earlier ids.
+//!
+//! Cargo builds proc-macros without optimisation, so this file runs at
+//! opt-level 0 inside rustc for every derived type: each helper call, `Vec`
+//! method and iterator step is a real call there. The hot paths therefore
+//! move the records in one copy each way, read them with plain slice
+//! indexing in `while` loops, and make one proc-macro call per token where
+//! the API allows.
 
 extern crate proc_macro;
+
+use std::fmt::{self, Write as _};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -41,42 +50,48 @@ extern "C" {
 
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
-    let mut encoder = Encoder::default();
+    let mut encoder = Encoder::new();
     encoder.walk(input);
     // Span joining needs an unstable API, so bit 0 is never set and
     // the engine takes its fallback.
     let flags = if cfg!(faultrix_can_provide) { FLAG_CAN_PROVIDE } else { 0 };
-    let buffer = encoder.finish(flags);
+    let (buffer, spans) = encoder.finish(flags);
     let output = call_engine(&buffer);
-    decode(&output, encoder.spans)
+    decode(output.bytes(), spans)
 }
 
 /// Flattens a token stream into records, text and a span table.
-#[derive(Default)]
 struct Encoder {
-    words: Vec<u32>,
+    /// The buffer's words, five per entry: entry 0 is the header, which
+    /// `finish` fills in, and the records follow.
+    records: Vec<[u32; 5]>,
     text: String,
-    /// Index i holds span id i + 1.
+    /// Span id i is `spans[i]`; id 0 is the call site.
     spans: Vec<Span>,
-    records: u32,
 }
 
 impl Encoder {
+    fn new() -> Encoder {
+        Encoder { records: vec![[0; 5]], text: String::new(), spans: vec![Span::call_site()] }
+    }
+
+    /// Appends a token's text (written in place: `to_string` would allocate
+    /// a string per token) and returns its offset and length. Offsets and
+    /// lengths are cut to u32 here; `finish` checks the total once, which
+    /// bounds them all.
+    fn text(&mut self, token: &dyn fmt::Display) -> (u32, u32) {
+        let offset = self.text.len();
+        // Writing into a String fails only when a `Display` impl does, and
+        // those of the token types do not.
+        let _ = write!(self.text, "{token}");
+        (offset as u32, (self.text.len() - offset) as u32)
+    }
+
+    /// Adds a span to the table and returns its id (cut to u32 like text
+    /// offsets, and checked once by `finish`).
     fn span(&mut self, span: Span) -> u32 {
         self.spans.push(span);
-        u32::try_from(self.spans.len()).expect("faultrix: too many tokens in the input")
-    }
-
-    fn text(&mut self, text: &str) -> (u32, u32) {
-        let offset = self.text.len();
-        self.text.push_str(text);
-        let offset = u32::try_from(offset).expect("faultrix: input text too large");
-        (offset, text.len() as u32)
-    }
-
-    fn record(&mut self, kind: u32, flag: u32, span: u32, a: u32, b: u32) {
-        self.words.extend_from_slice(&[kind, flag, span, a, b]);
-        self.records += 1;
+        (self.spans.len() - 1) as u32
     }
 
     /// Walks the stream with an explicit stack, so deeply nested input
@@ -87,27 +102,28 @@ impl Encoder {
             let Some(tree) = iter.next() else {
                 stack.pop();
                 if !stack.is_empty() {
-                    self.record(KIND_GROUP_CLOSE, 0, 0, 0, 0);
+                    self.records.push([KIND_GROUP_CLOSE, 0, 0, 0, 0]);
                 }
                 continue;
             };
             match tree {
                 TokenTree::Ident(ident) => {
-                    let (offset, len) = self.text(&ident.to_string());
+                    let (offset, len) = self.text(&ident);
                     let span = self.span(ident.span());
-                    self.record(KIND_IDENT, 0, span, offset, len);
+                    self.records.push([KIND_IDENT, 0, span, offset, len]);
                 }
                 TokenTree::Punct(punct) => {
-                    let mut buf = [0u8; 4];
-                    let (offset, len) = self.text(punct.as_char().encode_utf8(&mut buf));
+                    // Punctuation is one ASCII character.
+                    let offset = self.text.len() as u32;
+                    self.text.push(punct.as_char());
                     let joint = u32::from(punct.spacing() == Spacing::Joint);
                     let span = self.span(punct.span());
-                    self.record(KIND_PUNCT, joint, span, offset, len);
+                    self.records.push([KIND_PUNCT, joint, span, offset, 1]);
                 }
                 TokenTree::Literal(literal) => {
-                    let (offset, len) = self.text(&literal.to_string());
+                    let (offset, len) = self.text(&literal);
                     let span = self.span(literal.span());
-                    self.record(KIND_LITERAL, 0, span, offset, len);
+                    self.records.push([KIND_LITERAL, 0, span, offset, len]);
                 }
                 TokenTree::Group(group) => {
                     let delimiter = match group.delimiter() {
@@ -119,23 +135,43 @@ impl Encoder {
                     let span = self.span(group.span());
                     let open = self.span(group.span_open());
                     let close = self.span(group.span_close());
-                    self.record(KIND_GROUP_OPEN, delimiter, span, open, close);
+                    self.records.push([KIND_GROUP_OPEN, delimiter, span, open, close]);
                     stack.push(group.stream().into_iter());
                 }
             }
         }
     }
 
-    fn finish(&self, flags: u32) -> Vec<u8> {
+    /// The input buffer, and the span table for decoding the output.
+    fn finish(mut self, flags: u32) -> (Vec<u8>, Vec<Span>) {
+        // Every span id, text offset and length is at most one of these
+        // totals, so these checks cover the values cut to u32 on the way.
+        let span_count = u32::try_from(self.spans.len() - 1).expect("faultrix: too many tokens in the input");
+        let record_count = u32::try_from(self.records.len() - 1).expect("faultrix: too many tokens in the input");
         let text_len = u32::try_from(self.text.len()).expect("faultrix: input text too large");
-        let header = [MAGIC, flags, self.spans.len() as u32, self.records, text_len];
-        let mut out = Vec::with_capacity(4 * (header.len() + self.words.len()) + self.text.len());
-        for word in header.iter().chain(&self.words) {
-            out.extend_from_slice(&word.to_le_bytes());
-        }
+        self.records[0] = [MAGIC, flags, span_count, record_count, text_len];
+        let words = wire_bytes(&mut self.records);
+        let mut out = Vec::with_capacity(words.len() + self.text.len());
+        out.extend_from_slice(words);
         out.extend_from_slice(self.text.as_bytes());
-        out
+        (out, self.spans)
     }
+}
+
+/// The wire form of native entries (little-endian words), viewed in place
+/// rather than written out word by word: this file runs unoptimised.
+fn wire_bytes<const N: usize>(entries: &mut [[u32; N]]) -> &[u8] {
+    if cfg!(target_endian = "big") {
+        for entry in entries.iter_mut() {
+            for word in entry {
+                *word = word.to_le();
+            }
+        }
+    }
+    // SAFETY: `[u32; N]` has no padding, so the entries are
+    // `size_of_val(entries)` initialised bytes; `u8` needs no alignment; the
+    // view borrows `entries` for as long as it lives.
+    unsafe { std::slice::from_raw_parts(entries.as_ptr().cast::<u8>(), std::mem::size_of_val(entries)) }
 }
 
 /// Frees the engine's buffer however the caller leaves the scope.
@@ -168,8 +204,9 @@ impl Drop for EngineBuffer {
 
 /// One call into the engine. A failure inside it (an internal error, never
 /// a user mistake: those come back as compile errors) becomes a panic with
-/// the engine's message, which rustc shows as the derive's failure.
-fn call_engine(input: &[u8]) -> Vec<u8> {
+/// the engine's message, which rustc shows as the derive's failure. The
+/// output is read in place and freed when the returned buffer drops.
+fn call_engine(input: &[u8]) -> EngineBuffer {
     let mut buffer = EngineBuffer { ptr: std::ptr::null_mut(), len: 0 };
     // SAFETY: `input` is a live slice; the engine writes the two out
     // parameters and never keeps `input` past the call.
@@ -182,55 +219,78 @@ fn call_engine(input: &[u8]) -> Vec<u8> {
         }
         panic!("{message}");
     }
-    buffer.bytes().to_vec()
+    buffer
 }
 
-/// A cursor over the engine's output words.
-struct Reader<'a> {
-    bytes: &'a [u8],
-    pos: usize,
-}
-
-impl Reader<'_> {
-    fn word(&mut self) -> u32 {
-        let Some(chunk) = self.bytes.get(self.pos..self.pos + 4) else {
-            malformed("truncated buffer");
-        };
-        self.pos += 4;
-        u32::from_le_bytes([chunk[0], chunk[1], chunk[2], chunk[3]])
+/// Copies a run of `N`-word entries from the wire into native words, in one
+/// copy: this file runs unoptimised inside rustc, where reading word by word
+/// costs a bounds check and a few calls per word.
+fn read_entries<const N: usize>(bytes: &[u8]) -> Vec<[u32; N]> {
+    let count = bytes.len() / (4 * N);
+    assert!(count * 4 * N == bytes.len(), "faultrix: entry run of a partial length");
+    let mut entries: Vec<[u32; N]> = Vec::with_capacity(count);
+    // SAFETY: `entries` has room for `count` entries, exactly `bytes.len()`
+    // bytes; the two regions are distinct allocations; every bit pattern is
+    // a valid `[u32; N]`, so all `count` entries are initialised after the
+    // copy.
+    unsafe {
+        std::ptr::copy_nonoverlapping(bytes.as_ptr(), entries.as_mut_ptr().cast::<u8>(), bytes.len());
+        entries.set_len(count);
     }
+    if cfg!(target_endian = "big") {
+        for entry in &mut entries {
+            for word in entry {
+                *word = u32::from_le(*word);
+            }
+        }
+    }
+    entries
 }
 
 fn malformed(what: &str) -> ! {
     panic!("faultrix engine: internal error: malformed output buffer: {what}")
 }
 
-/// Rebuilds the token stream the engine wrote. `input_spans` are the spans
-/// collected while encoding, in id order from 1.
-fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
-    let mut r = Reader { bytes, pos: 0 };
-    if r.word() != MAGIC {
+/// Rebuilds the token stream the engine wrote. `spans` is the encoder's
+/// span table, indexed by span id.
+fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
+    let Some(header) = bytes.first_chunk::<16>() else {
+        malformed("truncated buffer");
+    };
+    let word = |i: usize| u32::from_le_bytes([header[i], header[i + 1], header[i + 2], header[i + 3]]);
+    if word(0) != MAGIC {
         malformed("bad magic");
     }
-    let recipe_count = r.word() as usize;
-    let record_count = r.word() as usize;
-    let text_len = r.word() as usize;
-    let expected = recipe_count
-        .checked_mul(12)
-        .and_then(|n| n.checked_add(record_count.checked_mul(20)?))
-        .and_then(|n| n.checked_add(text_len)?.checked_add(16));
-    if expected != Some(bytes.len()) {
+    let recipe_count = word(4) as usize;
+    let record_count = word(8) as usize;
+    let text_len = word(12) as usize;
+    let recipes_end = recipe_count.checked_mul(12).and_then(|n| n.checked_add(16));
+    let records_end = recipes_end.and_then(|n| n.checked_add(record_count.checked_mul(20)?));
+    let (Some(recipes_end), Some(records_end)) = (recipes_end, records_end) else {
+        malformed("length does not match the header");
+    };
+    if records_end.checked_add(text_len) != Some(bytes.len()) {
         malformed("length does not match the header");
     }
+    let recipes: &[[u32; 3]] = &read_entries(&bytes[16..recipes_end]);
+    let records: &[[u32; 5]] = &read_entries(&bytes[recipes_end..records_end]);
+    let Ok(text) = std::str::from_utf8(&bytes[records_end..]) else {
+        malformed("text is not UTF-8");
+    };
+    let text_bytes = text.as_bytes();
 
-    let mut spans = Vec::with_capacity(1 + input_spans.len() + recipe_count);
-    spans.push(Span::call_site());
-    spans.extend(input_spans);
-    for _ in 0..recipe_count {
-        let (kind, a, b) = (r.word(), r.word() as usize, r.word() as usize);
-        let (Some(&a), Some(&b)) = (spans.get(a), spans.get(b)) else {
+    spans.reserve(recipe_count);
+    // `while` over a known count and plain slice indexing cost no calls
+    // unoptimised, where iterators and `Vec` methods do.
+    let mut i = 0;
+    while i < recipe_count {
+        let [kind, a, b] = recipes[i];
+        i += 1;
+        let (a, b) = (a as usize, b as usize);
+        if a >= spans.len() || b >= spans.len() {
             malformed("recipe refers to an unknown span");
-        };
+        }
+        let (a, b) = (spans[a], spans[b]);
         let span = match kind {
             RECIPE_RESOLVED_AT => a.resolved_at(b),
             // Joining spans is not available on a stable compiler and the
@@ -241,54 +301,52 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
         };
         spans.push(span);
     }
+    let spans: &[Span] = &spans;
+    let span_count = spans.len();
 
-    let text_start = bytes.len() - text_len;
-    let Ok(text) = std::str::from_utf8(&bytes[text_start..]) else {
-        malformed("text is not UTF-8");
-    };
-    let span_of = |id: u32| -> Span {
-        match spans.get(id as usize) {
-            Some(&span) => span,
-            None => malformed("record refers to an unknown span"),
+    // The trees of every open group, outermost first, in one vector sized
+    // for the whole output: a group's trees are the tail from its start
+    // index, drained into its stream when it closes.
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(record_count);
+    // Open groups: delimiter, span and where their trees start.
+    let mut open: Vec<(Delimiter, Span, usize)> = Vec::new();
+    let mut i = 0;
+    while i < record_count {
+        let [kind, flag, span, a, b] = records[i];
+        i += 1;
+        let span = span as usize;
+        if span >= span_count {
+            malformed("record refers to an unknown span");
         }
-    };
-    let text_of = |offset: u32, len: u32| -> &str {
-        let (start, end) = (offset as usize, offset as usize + len as usize);
-        match text.get(start..end) {
-            Some(s) => s,
-            None => malformed("token text out of range"),
-        }
-    };
-
-    // Open groups: delimiter, span and the trees collected so far.
-    let mut stack: Vec<(Delimiter, Span, Vec<TokenTree>)> = vec![(Delimiter::None, Span::call_site(), Vec::new())];
-    for _ in 0..record_count {
-        let (kind, flag, span, a, b) = (r.word(), r.word(), r.word(), r.word(), r.word());
+        let span = spans[span];
+        let (start, len) = (a as usize, b as usize);
         let tree = match kind {
             KIND_IDENT => {
-                let text = text_of(a, b);
-                let span = span_of(span);
-                match text.strip_prefix("r#") {
-                    Some(raw) => TokenTree::Ident(Ident::new_raw(raw, span)),
-                    None => TokenTree::Ident(Ident::new(text, span)),
+                let Some(name) = text.get(start..start + len) else {
+                    malformed("token text out of range");
+                };
+                if len >= 2 && text_bytes[start] == b'r' && text_bytes[start + 1] == b'#' {
+                    TokenTree::Ident(Ident::new_raw(&name[2..], span))
+                } else {
+                    TokenTree::Ident(Ident::new(name, span))
                 }
             }
             KIND_PUNCT => {
-                let mut chars = text_of(a, b).chars();
-                let (Some(ch), None) = (chars.next(), chars.next()) else {
+                // Punctuation is one ASCII character: one byte of text.
+                if len != 1 || start >= text_len || text_bytes[start] >= 0x80 {
                     malformed("punctuation is not one character");
-                };
+                }
                 let spacing = if flag == 1 { Spacing::Joint } else { Spacing::Alone };
-                let mut punct = Punct::new(ch, spacing);
-                punct.set_span(span_of(span));
+                let mut punct = Punct::new(text_bytes[start] as char, spacing);
+                punct.set_span(span);
                 TokenTree::Punct(punct)
             }
             KIND_LITERAL => {
-                let text = text_of(a, b);
-                let Ok(mut literal) = text.parse::<Literal>() else {
-                    panic!("faultrix engine: internal error: invalid literal `{text}` in output");
+                let Some(text) = text.get(start..start + len) else {
+                    malformed("token text out of range");
                 };
-                literal.set_span(span_of(span));
+                let mut literal = literal(text);
+                literal.set_span(span);
                 TokenTree::Literal(literal)
             }
             KIND_GROUP_OPEN => {
@@ -299,24 +357,68 @@ fn decode(bytes: &[u8], input_spans: Vec<Span>) -> TokenStream {
                     3 => Delimiter::None,
                     _ => malformed("unknown delimiter"),
                 };
-                stack.push((delimiter, span_of(span), Vec::new()));
+                open.push((delimiter, span, trees.len()));
                 continue;
             }
             KIND_GROUP_CLOSE => {
-                if stack.len() < 2 {
+                let Some((delimiter, span, start)) = open.pop() else {
                     malformed("unbalanced group close");
-                }
-                let (delimiter, span, trees) = stack.pop().expect("checked above");
-                let mut group = Group::new(delimiter, trees.into_iter().collect());
+                };
+                let mut group = Group::new(delimiter, trees.drain(start..).collect());
                 group.set_span(span);
                 TokenTree::Group(group)
             }
             _ => malformed("unknown record kind"),
         };
-        stack.last_mut().expect("the top level stays on the stack").2.push(tree);
+        trees.push(tree);
     }
-    if stack.len() != 1 {
+    if !open.is_empty() {
         malformed("unclosed group");
     }
-    stack.pop().expect("the top level").2.into_iter().collect()
+    trees.into_iter().collect()
+}
+
+/// The literal token with source text `text`. Parsing text goes through
+/// the compiler's lexer (a call into the compiler); a decimal integer
+/// without suffix or leading zero that fits in u64 is the same token as
+/// `Literal::u64_unsuffixed` of its value, which writes back the same
+/// digits and costs a tenth as much. (`Literal::string` was measured too:
+/// it escapes through `Debug` formatting and costs as much as lexing.)
+fn literal(text: &str) -> Literal {
+    let bytes = text.as_bytes();
+    let n = bytes.len();
+    if (n <= 19 && matches!(bytes.first(), Some(b'1'..=b'9'))) || text == "0" {
+        // 19 digits stay below u64::MAX, so the sum cannot overflow.
+        let mut value = 0u64;
+        let mut i = 0;
+        while i < n && bytes[i].is_ascii_digit() {
+            value = value * 10 + u64::from(bytes[i] - b'0');
+            i += 1;
+        }
+        if i == n {
+            return Literal::u64_unsuffixed(value);
+        }
+    }
+    match text.parse::<Literal>() {
+        Ok(literal) => literal,
+        Err(_) => panic!("faultrix engine: internal error: invalid literal `{text}` in output"),
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{read_entries, wire_bytes};
+
+    #[test]
+    fn entries_travel_as_little_endian_words_in_order() {
+        let mut entries = [[0x0403_0201, 0x0807_0605, 0x0c0b_0a09], [0x100f_0e0d, 0x1413_1211, 0x1817_1615]];
+        let bytes: Vec<u8> = (1..=24).collect();
+        assert_eq!(wire_bytes(&mut entries), &bytes[..]);
+        assert_eq!(read_entries::<3>(&bytes), entries);
+        // A run that starts off a word boundary in its buffer reads the same.
+        let mut shifted = vec![0xff];
+        shifted.extend_from_slice(&bytes);
+        assert_eq!(read_entries::<3>(&shifted[1..]), entries);
+        assert!(read_entries::<5>(&[]).is_empty());
+    }
 }

@@ -26,6 +26,13 @@ struct Marked {
     code: u8,
 }
 
+// Positions past the ninth are two-digit members (`self.11`) in the
+// generated code.
+#[derive(Error, Debug)]
+#[error("{10} {1}")]
+#[allow(dead_code)]
+struct Wide(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, &'static str, #[source] Leaf);
+
 #[derive(Error, Debug)]
 #[error("named source")]
 struct ByName {
@@ -145,10 +152,12 @@ fn sources_of_structs() {
         (Box::new(BoxedPlain { source: Box::new(Leaf) }), Some("leaf")),
         (Box::new(OptionalBoxed { source: Some(Box::new(io())) }), Some("disk")),
         (Box::new(OptionalBoxed { source: None }), None),
+        (Box::new(Wide(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, "ten", Leaf)), Some("leaf")),
     ];
     for (error, expected) in &cases {
         assert_eq!(text(error.source()).as_deref(), *expected, "source of {error:?}");
     }
+    assert_eq!(Wide(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, "ten", Leaf).to_string(), "ten 1");
 }
 
 #[test]
