@@ -2,7 +2,8 @@
 # Runs every test suite of the project and ends with "N passed, M failed":
 #   1. the engine's unit tests (GoogleTest, built with CMake, run by ctest);
 #   2. cargo's tests of the workspace: integration tests of derived types,
-#      the UI (compile-fail) cases, unit and doc tests;
+#      the UI (compile-fail) cases, unit and doc tests, and the unit tests
+#      of the proc-macro bridge;
 #   3. a build of the runtime crate without its std feature;
 #   4. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
 #      unstable generic member access feature is available.
@@ -72,6 +73,12 @@ for target in "${targets[@]}"; do
   grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/cargo" | sed "s|^|[$target] |"
   count_cargo "$LOG/cargo" "$status"
 done
+
+section "unit tests of the proc-macro bridge"
+cargo test -p faultrix-derive --lib -j"$JOBS" >"$LOG/derive" 2>&1
+status=$?
+grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/derive" | sed "s|^|[faultrix-derive] |"
+count_cargo "$LOG/derive" "$status" require-tests
 
 section "no_std build of the runtime crate"
 if cargo build -p faultrix --no-default-features -j"$JOBS" >"$LOG/nostd" 2>&1; then
