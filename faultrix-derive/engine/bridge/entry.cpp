@@ -16,6 +16,7 @@
 #include "syntax/diagnostic.h"
 #include "syntax/parse.h"
 #include "tokens/context.h"
+#include "tokens/fail.h"
 #include "tokens/vec.h"
 #include "tokens/str.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx::fail_detail {
 
@@ -39,6 +40,8 @@ void internal_error_number(Str a, uint64_t number, Str b) {
   } while (number != 0);
   internal_error(a, Str(digits + k, sizeof digits - k), b);
 }
+
+void sequence_too_long() { internal_error("sequence too long for a 32-bit size"); }
 
 void index_out_of_range(uint64_t index, uint64_t size) {
   String message("index ");

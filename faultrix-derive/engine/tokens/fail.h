@@ -21,7 +21,6 @@ struct InternalError {
 [[noreturn]] void internal_error(Str a, Str b = Str(), Str c = Str(), Str d = Str());
 // The same with a number between the pieces: "<a><number><b>".
 [[noreturn]] void internal_error_number(Str a, uint64_t number, Str b = Str());
-// The failure of a checked element access.
-[[noreturn]] void index_out_of_range(uint64_t index, uint64_t size);
+
 
 }  // namespace fx

@@ -36,34 +36,9 @@ int Str::compare(Str other) const {
   return n_ < other.n_ ? -1 : (n_ > other.n_ ? 1 : 0);
 }
 
-void String::reserve_more(size_t extra) {
-  size_t need = n_ + extra;
-  if (need <= cap_) return;
-  size_t capacity = cap_ < 32 ? 32 : cap_ * 2;
-  if (capacity < need) capacity = need;
-  p_ = static_cast<char*>(arena_grow(p_, cap_, capacity));
-  cap_ = capacity;
-}
-
-void String::append(Str s) {
-  if (s.empty()) return;
-  // The text may be part of this String, which growing can move.
-  if (s.data() >= p_ && s.data() < p_ + n_ && n_ + s.size() > cap_) {
-    size_t offset = static_cast<size_t>(s.data() - p_);
-    reserve_more(s.size());
-    s = Str(p_ + offset, s.size());
-  } else {
-    reserve_more(s.size());
-  }
-  std::memcpy(p_ + n_, s.data(), s.size());
-  n_ += s.size();
-}
-
 void String::append(size_t count, char c) {
   if (count == 0) return;
-  reserve_more(count);
-  std::memset(p_ + n_, c, count);
-  n_ += count;
+  std::memset(chars_.extend(count), c, count);
 }
 
 void String::append_number(uint64_t value) {
@@ -73,14 +48,14 @@ void String::append_number(uint64_t value) {
     digits[n++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  reserve_more(n);
-  while (n > 0) p_[n_++] = digits[--n];
+  char* out = chars_.extend(n);
+  for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
 }
 
 const char* String::c_str() {
-  reserve_more(1);
-  p_[n_] = '\0';
-  return p_;
+  chars_.push_back('\0');
+  chars_.pop_back();
+  return chars_.data();
 }
 
 String operator+(Str a, Str b) {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tokens/vec.h"
+
 namespace fx {
 
 constexpr size_t c_string_length(const char* s) {
@@ -102,47 +104,29 @@ class String {
   String(Str s) { append(s); }
   String(const char* s) { append(Str(s)); }
   String(size_t count, char c) { append(count, c); }
-  String(const String& other) { append(other.view()); }
-  String(String&& other) noexcept : p_(other.p_), n_(other.n_), cap_(other.cap_) {
-    other.p_ = nullptr;
-    other.n_ = other.cap_ = 0;
-  }
-  String& operator=(const String& other) {
-    if (this != &other) {
-      n_ = 0;
-      append(other.view());
-    }
-    return *this;
-  }
-  String& operator=(String&& other) noexcept {
-    p_ = other.p_;
-    n_ = other.n_;
-    cap_ = other.cap_;
-    other.p_ = nullptr;
-    other.n_ = other.cap_ = 0;
-    return *this;
-  }
   String& operator=(const char* s) { return *this = Str(s); }
   String& operator=(Str s) {
-    String copy(s);
-    return *this = move_from(copy);
+    // `s` may view this String's own text.
+    Vec<char> copy(s.data(), s.data() + s.size());
+    chars_ = move(copy);
+    return *this;
   }
 
-  size_t size() const { return n_; }
-  size_t length() const { return n_; }
-  bool empty() const { return n_ == 0; }
-  const char* data() const { return p_; }
-  char* data() { return p_; }
-  char operator[](size_t i) const { return p_[i]; }
-  char& operator[](size_t i) { return p_[i]; }
-  char back() const { return p_[n_ - 1]; }
-  const char* begin() const { return p_; }
-  const char* end() const { return p_ + n_; }
-  Str view() const { return Str(p_, n_); }
+  size_t size() const { return chars_.size(); }
+  size_t length() const { return chars_.size(); }
+  bool empty() const { return chars_.empty(); }
+  const char* data() const { return chars_.data(); }
+  char* data() { return chars_.data(); }
+  char operator[](size_t i) const { return chars_[i]; }
+  char& operator[](size_t i) { return chars_[i]; }
+  char back() const { return chars_.back(); }
+  const char* begin() const { return chars_.begin(); }
+  const char* end() const { return chars_.end(); }
+  Str view() const { return Str(chars_.data(), chars_.size()); }
   // (A String converts to Str through Str's constructor for string types.)
   template <class S, class = decltype(S(static_cast<const char*>(nullptr), size_t{0}))>
   explicit operator S() const {
-    return S(p_, n_);
+    return S(chars_.data(), chars_.size());
   }
   Str substr(size_t pos, size_t n = Str::npos) const { return view().substr(pos, n); }
   size_t find(char c, size_t pos = 0) const { return view().find(c, pos); }
@@ -152,12 +136,10 @@ class String {
   // The text followed by a NUL byte (not counted in size()).
   const char* c_str();
 
-  void push_back(char c) {
-    if (n_ == cap_) reserve_more(1);
-    p_[n_++] = c;
-  }
-  void append(Str s);
-  void append(const char* p, size_t n) { append(Str(p, n)); }
+  void push_back(char c) { chars_.push_back(c); }
+  // `s` may view this String's own text.
+  void append(Str s) { chars_.append(s.data(), s.size()); }
+  void append(const char* p, size_t n) { chars_.append(p, n); }
   void append(size_t count, char c);
   // The decimal digits of `value`.
   void append_number(uint64_t value);
@@ -177,24 +159,13 @@ class String {
     push_back(c);
     return *this;
   }
-  void reserve(size_t n) {
-    if (n > cap_) reserve_more(n - n_);
-  }
-  void pop_back() { --n_; }
-  void clear() { n_ = 0; }
-  void resize(size_t n) {
-    if (n > n_) append(n - n_, '\0');
-    n_ = n;
-  }
+  void reserve(size_t n) { chars_.reserve(n); }
+  void pop_back() { chars_.pop_back(); }
+  void clear() { chars_.clear(); }
+  void resize(size_t n) { chars_.resize(n); }
 
  private:
-  static String&& move_from(String& s) { return static_cast<String&&>(s); }
-  // Makes room for `extra` more bytes.
-  void reserve_more(size_t extra);
-
-  char* p_ = nullptr;
-  size_t n_ = 0;
-  size_t cap_ = 0;
+  Vec<char> chars_;
 };
 
 // Concatenation; each result is a new String.

@@ -17,9 +17,12 @@
 #include <type_traits>
 
 #include "tokens/arena.h"
-#include "tokens/fail.h"
 
 namespace fx {
+
+// A Vec's failures; both throw InternalError (fail.cpp).
+[[noreturn]] void index_out_of_range(uint64_t index, uint64_t size);
+[[noreturn]] void sequence_too_long();
 
 template <class T>
 class Vec {
@@ -164,7 +167,7 @@ class Vec {
     // (a tree node holding its children) can be declared.
     static_assert(std::is_trivially_destructible_v<T>, "arena values have no destructor");
     // Sizes are 32-bit, which keeps a Vec at 16 bytes.
-    if (n > 0xFFFFFFFFu) internal_error("sequence too long");
+    if (n > 0xFFFFFFFFu) sequence_too_long();
     p_ = static_cast<T*>(arena_grow(p_, cap_ * sizeof(T), n * sizeof(T)));
     cap_ = static_cast<uint32_t>(n);
   }

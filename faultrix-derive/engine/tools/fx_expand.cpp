@@ -12,6 +12,7 @@
 
 #include "derive/lib.h"
 #include "tokens/context.h"
+#include "tokens/fail.h"
 #include "tokens/lexer.h"
 
 namespace fx::fx_expand_detail {

@@ -14,6 +14,7 @@
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
 #include "tokens/context.h"
+#include "tokens/fail.h"
 #include "tokens/token.h"
 #include "tests/support/text.h"
 
