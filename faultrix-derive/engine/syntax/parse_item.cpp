@@ -103,7 +103,7 @@ Result<Fields> fields_in(const Token* group, Fields::Style style) {
 // do the ones inside generic arguments, which an expression has outside
 // any group: `f::<A, B>()`, `<T as Tr<A, B>>::X`, `x as Alias<A, B>`.
 // Those arguments are parsed, so their `<` and `>` are told apart from
-// comparisons.
+// comparisons and shifts.
 Result<TokenRange> discriminant(Cursor& c) {
   c.next_token();
   if (c.eof() || c.peek_punct(',')) return expected_error(c, "expression");
@@ -125,6 +125,9 @@ Result<TokenRange> discriminant(Cursor& c) {
       after_operand = true;
     } else {
       const Token* t = c.tree();
+      // `<<` after an operand is one operator, the left shift: its second
+      // `<` must not be taken for the start of a qualified path.
+      if (t->is_punct('<') && t->joint() && c.peek_punct('<')) c.next_token();
       // A postfix `?` leaves an operand; any other operator starts one.
       after_operand = !t->is_punct() || t->is_punct('?');
     }

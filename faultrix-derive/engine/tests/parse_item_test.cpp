@@ -234,6 +234,20 @@ TEST_F(ParseItemTest, EnumVariantsAndDiscriminants) {
   EXPECT_EQ(text(tail.variants[0].discriminant), text_of("a::"));
 }
 
+// `<<` after an operand is a shift: its second `<` opens no generic
+// arguments or qualified path, and a qualified path may follow it.
+TEST_F(ParseItemTest, ShiftOperatorsInDiscriminants) {
+  const char* rows[] = {"1 << 0", "X << 1", "1 << 2 >> 1", "(1 << 3) | 1 << 4", "1 << <T as Tr>::N",
+                        "f::<u8>() << 1", "(1 as u8) << 2", "1 <= 2 && 3 << 1 > 2"};
+  for (const char* expr : rows) {
+    SCOPED_TRACE(expr);
+    DeriveInput item = parse(std::string("enum E { A = ") + expr + ", B }");
+    ASSERT_EQ(item.variants.size(), 2u);
+    EXPECT_EQ(text(item.variants[0].discriminant), text_of(expr));
+    EXPECT_EQ(item.variants[1].ident->text, "B");
+  }
+}
+
 TEST_F(ParseItemTest, VisibilityForms) {
   struct Case {
     const char* source;
