@@ -110,6 +110,19 @@ enum r#Type {
     r#Loop { r#type: u8 },
 }
 
+// A message whose placeholders are rewritten keeps the text-direction
+// controls the user wrote escaped; unescaped in the rewritten literal they
+// would be denied by rustc's lint.
+#[derive(Error, Debug)]
+#[error("file \u{2068}{0}\u{2069} not found \u{202e}")]
+struct BidiTuple(&'static str);
+
+#[derive(Error, Debug)]
+#[error("file \u{2068}{name}\u{2069}")]
+struct BidiNamed {
+    name: String,
+}
+
 #[test]
 fn message_forms() {
     let cases: &[(&dyn std::error::Error, &str)] = &[
@@ -135,6 +148,8 @@ fn message_forms() {
         (&Shared::B(1), "shared message"),
         (&Shared::C, "own message"),
         (&r#Type::r#Loop { r#type: 1 }, "raw variant"),
+        (&BidiTuple("a.rs"), "file \u{2068}a.rs\u{2069} not found \u{202e}"),
+        (&BidiNamed { name: "a.rs".into() }, "file \u{2068}a.rs\u{2069}"),
     ];
     for (error, expected) in cases {
         assert_eq!(error.to_string(), *expected);

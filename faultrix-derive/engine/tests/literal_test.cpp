@@ -33,6 +33,12 @@ TEST_F(LiteralTest, StringLiteralTextEscapesAndRoundTrips) {
       {"\xC2\x85", R"("\u{85}")"},
       {"é ✓ 😀 '", R"("é ✓ 😀 '")"},
       {"{0} {name:?}", R"("{0} {name:?}")"},
+      // Text-direction controls are escaped, so rustc's lint against them
+      // in literals never fires on text the user wrote escaped; their
+      // neighbours U+2029 and U+206A stay as they are.
+      {"a\u202A\u202B\u202C\u202D\u202Eb", R"("a\u{202a}\u{202b}\u{202c}\u{202d}\u{202e}b")"},
+      {"file \u2068{0}\u2069 \u2066\u2067", R"("file \u{2068}{0}\u{2069} \u{2066}\u{2067}")"},
+      {"\u2029\u206A", "\"\u2029\u206A\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

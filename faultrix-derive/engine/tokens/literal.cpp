@@ -95,9 +95,15 @@ String string_literal_text(Str value) {
       case '\0': out += "\\0"; continue;
       default: break;
     }
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+    // Control characters, and the text-direction controls (U+202A..U+202E,
+    // U+2066..U+2069) that rustc denies unescaped in a literal, are written
+    // as `\u{...}`: the value is the same, and the text shows what it is.
+    bool direction = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || direction) {
       out += "\\u{";
-      if (c >= 0x10) out += hex_digit(c >> 4);
+      for (int shift = 12; shift >= 4; shift -= 4) {
+        if (c >> shift) out += hex_digit(c >> shift);
+      }
       out += hex_digit(c);
       out += '}';
       continue;
