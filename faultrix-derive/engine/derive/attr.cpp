@@ -270,8 +270,18 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
       Cursor after(t.next(), end, input.end_span());
       const Token* n = after.peek_token();
       if (n != nullptr && n->is_ident() && !is_keyword(n->text)) {
-        // `.name`: drop the dot; the identifier itself is written by the
-        // next round, unchanged.
+        if (n == t.next()) {
+          // `.name`: the field's local in place of both, at the name's
+          // span (`gen`, which the 2024 edition reserves, becomes `r#gen`
+          // as the local binding does).
+          output.begin_tree();
+          out.ident(Context::current().intern(IdentUnraw(*n).local_text()), n->span);
+          at_expression_start = false;
+          pos = n->next();
+          continue;
+        }
+        // A name inside a macro fragment: drop the dot; the fragment is
+        // written by the next round as one opaque unit.
         pos = t.next();
         at_expression_start = false;
         continue;

@@ -16,6 +16,14 @@ bool cannot_be_raw(Str word) {
   return word == "_" || word == "super" || word == "self" || word == "Self" || word == "crate";
 }
 
+// Whether a local of this name must be written raw: a keyword that can
+// be raw, or `gen`, which the 2024 edition reserves and every edition
+// accepts as `r#gen` (the derive cannot know the edition of the code it
+// writes into).
+bool local_is_raw(Str name) {
+  return (is_keyword(name) || name == "gen") && !cannot_be_raw(name);
+}
+
 }  // namespace unraw_detail
 
 bool is_keyword(Str word) {
@@ -31,13 +39,13 @@ Str IdentUnraw::stripped() const {
 
 String IdentUnraw::local_text() const {
   Str name = stripped();
-  if (is_keyword(name) && !unraw_detail::cannot_be_raw(name)) return "r#" + String(name);
+  if (unraw_detail::local_is_raw(name)) return "r#" + String(name);
   return String(name);
 }
 
 void IdentUnraw::to_local(TokenStream& out) const {
   Str name = stripped();
-  if (is_keyword(name) && !unraw_detail::cannot_be_raw(name)) {
+  if (unraw_detail::local_is_raw(name)) {
     // A keyword-named field must become a raw local; the new identifier
     // resolves at the call site like every other generated local.
     out.ident(Context::current().intern("r#" + String(name)), Span::call_site());

@@ -44,6 +44,9 @@ TEST_F(TokenExprTest, Rewrites) {
       {", .0", ", _0"},
       {", .0.1", ", _0 . 1"},
       {", .r#type", ", r#type"},
+      // `gen` is reserved from the 2024 edition on; its local is raw.
+      {", .gen", ", r#gen"},
+      {", .r#gen.len()", ", r#gen.len()"},
       {", .a, .b", ", a, b"},
       // A dot after an operand is a field access already.
       {", self.name", ", self.name"},

@@ -55,6 +55,9 @@ TEST_F(UnrawTest, LocalFormOfIdentifiers) {
       {"r#union", "union", false},  {"r#kind", "kind", false},    {"kind", "kind", false},
       {"self", "self", false},      {"Self", "Self", false},      {"super", "super", false},
       {"crate", "crate", false},    {"_", "_", false},            {"r#async", "r#async", true},
+      // Reserved from the 2024 edition on; `r#gen` is valid in every
+      // edition, so the local is always raw.
+      {"r#gen", "r#gen", true},     {"gen", "r#gen", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.written);
