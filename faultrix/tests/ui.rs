@@ -79,6 +79,18 @@ fn write_project(project: &Path, crate_dir: &Path, cases: &BTreeMap<String, Path
          [dependencies]\nfaultrix = {{ path = {:?} }}\n\n[workspace]\n",
         crate_dir.to_string_lossy()
     );
+    // A case whose first line is `//@ edition: <year>` is compiled in that
+    // edition.
+    let mut manifest = manifest;
+    for (name, source) in cases {
+        let text = fs::read_to_string(source).expect("read a case");
+        if let Some(edition) = text.lines().next().and_then(|l| l.strip_prefix("//@ edition: ")) {
+            manifest.push_str(&format!(
+                "\n[[bin]]\nname = {name:?}\npath = \"src/bin/{name}.rs\"\nedition = {:?}\n",
+                edition.trim()
+            ));
+        }
+    }
     write_if_changed(&project.join("Cargo.toml"), &manifest);
     for entry in fs::read_dir(&bin_dir).expect("read src/bin").flatten() {
         let stem = entry.path().file_stem().map(|s| s.to_string_lossy().into_owned());
