@@ -123,6 +123,17 @@ struct BidiNamed {
     name: String,
 }
 
+// Placeholders name fields by the language's identifier rules, so a
+// non-ASCII name is one name, not an ASCII prefix and a format spec.
+#[derive(Error, Debug)]
+#[error("size {größe}, {ä:?}")]
+struct NonAscii {
+    #[allow(dead_code)]
+    gr: u8,
+    größe: u8,
+    ä: char,
+}
+
 #[test]
 fn message_forms() {
     let cases: &[(&dyn std::error::Error, &str)] = &[
@@ -150,6 +161,7 @@ fn message_forms() {
         (&r#Type::r#Loop { r#type: 1 }, "raw variant"),
         (&BidiTuple("a.rs"), "file \u{2068}a.rs\u{2069} not found \u{202e}"),
         (&BidiNamed { name: "a.rs".into() }, "file \u{2068}a.rs\u{2069}"),
+        (&NonAscii { gr: 1, größe: 2, ä: 'x' }, "size 2, 'x'"),
     ];
     for (error, expected) in cases {
         assert_eq!(error.to_string(), *expected);

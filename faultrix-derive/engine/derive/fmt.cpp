@@ -23,8 +23,6 @@ namespace fx::fmt_detail {
 
 // Placeholder names are read byte by byte, so only their ASCII characters
 // count.
-bool is_ascii_id_start(uint32_t c) { return c < 0x80 && is_id_start(c); }
-bool is_ascii_id_continue(uint32_t c) { return c < 0x80 && is_id_continue(c); }
 
 Str take_while(Str& text, bool (*accept)(uint32_t)) {
   size_t n = 0;
@@ -148,7 +146,18 @@ namespace fx {
 Str take_int(Str& text) { return fmt_detail::take_while(text, is_ascii_digit); }
 
 Str take_ident(Str& text) {
-  return fmt_detail::take_while(text, fmt_detail::is_ascii_id_continue);
+  // Format strings name arguments by the identifier rules of the language,
+  // so a name may continue with any character an identifier may.
+  size_t n = 0;
+  while (n < text.size()) {
+    size_t len;
+    uint32_t c = utf8_decode(text, n, len);
+    if (!is_id_continue(c)) break;
+    n += len;
+  }
+  Str taken = text.substr(0, n);
+  text.remove_prefix(n);
+  return taken;
 }
 
 Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind) {
@@ -201,7 +210,7 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
       uint32_t index = 0;
       if (!parse_u32(digits, index)) return {};
       member = MemberUnraw::unnamed(index, span);
-    } else if (is_ascii_id_start(first)) {
+    } else if (size_t len; is_id_start(utf8_decode(rest, 0, len))) {
       // A raw identifier is not a placeholder name the macro accepts; it
       // stays as written.
       if (rest.substr(0, 2) == "r#") continue;

@@ -20,7 +20,8 @@ namespace fx {
 Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind);
 
 // Remove and return the longest prefix of ASCII digits (take_int), or of
-// ASCII letters, digits and `_` (take_ident); the whole text when all of it
+// characters that may continue an identifier (take_ident: letters of any
+// script, digits, `_`); the whole text when all of it
 // qualifies.
 Str take_int(Str& text);
 Str take_ident(Str& text);

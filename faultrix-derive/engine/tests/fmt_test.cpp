@@ -130,7 +130,11 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       // Text around placeholders, non-ASCII included, is kept byte for byte.
       {"x", R"("é {x} ü")", "é {__display_x} ü", {{"__display_x", "x.as_display()"}}, {{0, Trait::Display}},
        true},
-      {"", R"("{é}")", nullptr, {}, {}},
+      // Names follow the identifier rules of the language, letters of any
+      // script included.
+      {"", R"("{é}")", nullptr, {}, {}, true},
+      {"gr größe", R"("{größe} {ä:?}")", "{__display_größe} {ä:?}",
+       {{"__display_größe", "größe.as_display()"}}, {{1, Trait::Display}}, true},
   };
   for (const ShorthandCase& c : cases) {
     SCOPED_TRACE(std::string(c.fields) + " / " + c.attr);
@@ -321,7 +325,10 @@ TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {
       {"x_1:?}", "", "x_1"},
       {"007", "007", "007"},
       {"", "", ""},
-      {"é", "", ""},
+      {"é", "", "é"},
+      {"größe}", "", "größe"},
+      {"ä:?}", "", "ä"},
+      {"a→b", "", "a"},
       {"a-b", "", "a"},
   };
   for (const auto& r : rows) {
