@@ -88,7 +88,6 @@ Status check_field_attrs(const Vec<Field>& fields) {
   const Field* from = nullptr;
   const Field* marked_source = nullptr;
   const Field* marked_backtrace = nullptr;
-  bool has_backtrace = false;
   for (const Field& field : fields) {
     if (field.attrs.from) {
       if (from != nullptr) return at_attribute(field.attrs.from->attr, "duplicate #[from] attribute");
@@ -101,13 +100,11 @@ Status check_field_attrs(const Vec<Field>& fields) {
     if (field.attrs.backtrace != nullptr) {
       if (marked_backtrace != nullptr) return at_attribute(field.attrs.backtrace, "duplicate #[backtrace] attribute");
       marked_backtrace = &field;
-      has_backtrace = true;
     }
     if (field.attrs.transparent) {
       return at_attribute(field.attrs.transparent->attr,
                           "#[error(transparent)] needs to go outside the enum or struct, not on an individual field");
     }
-    if (field.is_backtrace()) has_backtrace = true;
   }
 
   // The converted value becomes the source, so the two must be one field.
@@ -116,14 +113,10 @@ Status check_field_attrs(const Vec<Field>& fields) {
   }
 
   // A `From` impl can fill the converted field and a captured backtrace,
-  // and nothing else.
+  // and nothing else; a converted backtrace is the only backtrace it has.
   if (from != nullptr) {
     size_t allowed = 1;
-    if (marked_backtrace != nullptr) {
-      if (marked_backtrace->member != from->member) ++allowed;
-    } else if (has_backtrace) {
-      ++allowed;
-    }
+    if (distinct_backtrace_field(backtrace_field(fields), from) != nullptr) ++allowed;
     if (fields.size() > allowed) {
       return at_attribute(from->attrs.from->attr, "deriving From requires no fields other than source and backtrace");
     }

@@ -201,6 +201,11 @@ TEST_F(ValidTest, FromFieldCount) {
       {"struct S(#[from] E, #[backtrace] Option<Backtrace>);", true},
       {"struct S(#[from] E, #[backtrace] Option<Backtrace>, Backtrace);", false},
       {"struct S(#[from] E, u8);", false},
+      // A converted backtrace is the one backtrace: the other field is
+      // left for the `From` impl to fill, which it cannot.
+      {"struct S { #[from] a: Backtrace, b: u8 }", false},
+      {"struct S(#[from] Backtrace, Backtrace);", false},
+      {"struct S { #[from] a: Backtrace }", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
