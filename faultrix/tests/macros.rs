@@ -78,3 +78,33 @@ fn items_written_by_a_macro() {
     assert_eq!(e.to_string(), "made by a macro");
     assert_eq!(e.source().unwrap().to_string(), "leaf");
 }
+
+// Field types substituted from `$t:ty` fragments arrive in invisible
+// groups; an optional source, a backtrace and a type parameter must be
+// recognised through them.
+macro_rules! typed_fields {
+    ($source:ty, $param:ty) => {
+        #[derive(Error, Debug)]
+        #[error("wrapped")]
+        pub struct MaybeSource {
+            #[source]
+            pub inner: $source,
+        }
+
+        #[derive(Error, Debug)]
+        #[error("value {value}")]
+        pub struct Generic<T> {
+            pub value: $param,
+        }
+    };
+}
+
+typed_fields!(Option<Leaf>, T);
+
+#[test]
+fn field_types_from_type_fragments() {
+    assert!(MaybeSource { inner: None }.source().is_none());
+    let with = MaybeSource { inner: Some(Leaf) };
+    assert_eq!(with.source().map(|s| s.to_string()), Some("leaf".to_string()));
+    assert_eq!(Generic { value: 5 }.to_string(), "value 5");
+}

@@ -22,10 +22,11 @@ void field_local(const MemberUnraw& member, TokenStream& out) {
   out.ident(Context::current().intern(name), member.span());
 }
 
-const tree::Type* type_parameter_of_option(const tree::Type& ty) {
+const tree::Type* type_parameter_of_option(const tree::Type& written) {
   // Only the last segment is looked at: `Option<T>`, `core::option::Option<T>`
-  // and a user's re-export all count. Grouped, referenced and parenthesised
-  // types never do.
+  // and a user's re-export all count, also when a macro substituted them.
+  // Referenced and parenthesised types never do.
+  const tree::Type& ty = tree::ungrouped(written);
   if (ty.kind != tree::Type::Kind::Path || ty.path.segments.empty()) return nullptr;
   const tree::PathSegment& last = ty.path.segments.back();
   if (last.ident == nullptr || !last.ident->is_ident("Option")) return nullptr;

@@ -41,10 +41,12 @@ bool ParamsInScope::intersects(const tree::Type& ty) const {
   return found;
 }
 
-void ParamsInScope::crawl(const tree::Type& ty, bool& found) const {
-  // Only path types are looked into. A parameter that occurs behind a
-  // reference, in a tuple, array or trait object, or inside an invisible
-  // group is not a mention: the impl would not need a bound on it.
+void ParamsInScope::crawl(const tree::Type& written, bool& found) const {
+  // Only path types are looked into, through the invisible groups of macro
+  // substitution. A parameter that occurs behind a reference, or in a
+  // tuple, array or trait object, is not a mention: the impl would not need
+  // a bound on it.
+  const tree::Type& ty = tree::ungrouped(written);
   if (ty.kind != tree::Type::Kind::Path) return;
   if (ty.qself != nullptr) {
     crawl(*ty.qself, found);

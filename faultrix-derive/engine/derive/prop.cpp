@@ -48,9 +48,11 @@ const Field* distinct_backtrace_field(const Field* backtrace, const Field* from)
   return backtrace;
 }
 
-bool type_is_backtrace(const tree::Type& ty) {
-  // Only the last segment is looked at: any path ending in `Backtrace` counts,
-  // a reference, a parenthesised type or an alias under another name does not.
+bool type_is_backtrace(const tree::Type& written) {
+  // Only the last segment is looked at: any path ending in `Backtrace` counts
+  // (also when a macro substituted it), a reference, a parenthesised type or
+  // an alias under another name does not.
+  const tree::Type& ty = tree::ungrouped(written);
   if (ty.kind != tree::Type::Kind::Path) return false;
   if (ty.path.segments.empty()) return false;
   const tree::PathSegment& last = ty.path.segments.back();

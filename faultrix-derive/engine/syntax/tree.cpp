@@ -11,6 +11,12 @@ bool Attribute::path_is(Str name) const {
   return !path.empty() && path.begin->next() == path.end && path.begin->is_ident(name);
 }
 
+const Type& ungrouped(const Type& ty) {
+  const Type* t = &ty;
+  while (t->kind == Type::Kind::Group && t->elem != nullptr) t = t->elem;
+  return *t;
+}
+
 bool Generics::has_type_params() const {
   for (const GenericParam& p : params) {
     if (p.kind == GenericParam::Kind::Type) return true;

@@ -106,6 +106,11 @@ struct Type {
   Vec<Type> elems;
 };
 
+// What a type stands for with invisible groups (macro substitution of a
+// `$t:ty` fragment) taken off, as rustc sees through them: the type itself
+// when it is not grouped.
+const Type& ungrouped(const Type& ty);
+
 struct GenericParam {
   enum class Kind : uint8_t { Lifetime, Type, Const };
   Kind kind = Kind::Type;

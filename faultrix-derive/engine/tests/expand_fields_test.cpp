@@ -53,7 +53,10 @@ TEST_F(ExpandFieldsTest, OptionRecognition) {
       {"Option<N = T>", nullptr},
       {"Option<{ 3 }>", nullptr},
       {"&Option<T>", nullptr},
-      {"«Option<T>»", nullptr},
+      // Macro substitution wraps a type in an invisible group.
+      {"«Option<T>»", "T"},
+      {"««std::option::Option<«E»>»»", "«E»"},
+      {"&«Option<T>»", nullptr},
       {"(Option<T>)", nullptr},
       {"Option<T>::Assoc", nullptr},
       {"Optional<T>", nullptr},

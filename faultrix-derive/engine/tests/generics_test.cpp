@@ -45,8 +45,11 @@ TEST_F(GenericsTest, ParamsInScopeLooksOnlyThroughPathTypes) {
       {"Box<dyn Tr<T>>", false},
       {"Vec<&T>", false},
       {"fn(T) -> T", false},
-      {"«T»", false},
-      {"Vec<«T»>", false},
+      // Invisible groups of macro substitution are seen through.
+      {"«T»", true},
+      {"Vec<«T»>", true},
+      {"««T»»", true},
+      {"«&T»", false},
       {"std::T", false},
       {"::T", false},
       {"Tee", false},

@@ -38,6 +38,7 @@ TEST_F(PropTest, RolesOfStructFields) {
       {"struct S(E, #[from] E);", "1", "1", "-", "-"},
       // Backtrace: an explicit mark beats a type, the first type wins.
       {"struct S { a: Backtrace, b: Backtrace }", "-", "-", "a", "a"},
+      {"struct S { a: u8, b: «std::backtrace::Backtrace» }", "-", "-", "b", "b"},
       {"struct S { a: Backtrace, #[backtrace] b: Backtrace }", "-", "-", "b", "b"},
       {"struct S { a: Option<Backtrace> }", "-", "-", "-", "-"},
       {"struct S { #[backtrace] a: Option<Backtrace> }", "-", "-", "a", "a"},
