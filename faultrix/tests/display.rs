@@ -134,6 +134,23 @@ struct NonAscii {
     ä: char,
 }
 
+// Field names that are not snake case (allowed on the type) make bindings
+// of the same shape; under `deny(warnings)` they must not warn.
+#[derive(Error, Debug)]
+#[allow(non_snake_case)]
+#[error("{URL} {_hidden}")]
+struct NotSnakeCase {
+    URL: &'static str,
+    _hidden: u8,
+}
+
+#[derive(Error, Debug)]
+#[allow(non_snake_case)]
+enum NotSnakeCaseVariants {
+    #[error("{URL} {_hidden}")]
+    V { URL: &'static str, _hidden: u8 },
+}
+
 #[test]
 fn message_forms() {
     let cases: &[(&dyn std::error::Error, &str)] = &[
@@ -162,6 +179,8 @@ fn message_forms() {
         (&BidiTuple("a.rs"), "file \u{2068}a.rs\u{2069} not found \u{202e}"),
         (&BidiNamed { name: "a.rs".into() }, "file \u{2068}a.rs\u{2069}"),
         (&NonAscii { gr: 1, größe: 2, ä: 'x' }, "size 2, 'x'"),
+        (&NotSnakeCase { URL: "u", _hidden: 1 }, "u 1"),
+        (&NotSnakeCaseVariants::V { URL: "v", _hidden: 2 }, "v 2"),
     ];
     for (error, expected) in cases {
         assert_eq!(error.to_string(), *expected);

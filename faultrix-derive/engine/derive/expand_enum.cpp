@@ -185,11 +185,14 @@ TokenStream impl_enum(const Enum& input) {
   static const Template provide_method(
       "fn provide<'_request>(&'_request self, #request: &mut ::core::error::Request<'_request>) { "
       "#[allow(deprecated)] match self { #provide_arms } }");
+  // A message's bindings take their names from fields (`__display_URL`),
+  // whose naming the user answers for at the field: non_snake_case is
+  // allowed where the bindings are made.
   static const Template display_impl(
       "#[allow(unused_qualifications)] #[automatically_derived] "
       "impl #impl_generics ::core::fmt::Display for #ty #ty_generics #display_where_clause { "
       "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { #use_as_display "
-      "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] "
+      "#[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)] "
       "match #void_deref self { #display_arms } } }");
   static const Template error_impl(
       "#[allow(unused_qualifications)] #[automatically_derived] "

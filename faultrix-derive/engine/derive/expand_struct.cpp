@@ -88,10 +88,13 @@ TokenStream impl_struct(const Struct& input) {
   static const Template transparent_display("::core::fmt::Display::fmt(&self.#member, __formatter)");
   static const Template message_display(
       "#use_as_display #[allow(unused_variables, deprecated)] let Self #pat = self; #display");
+  // A message's bindings take their names from fields (`__display_URL`),
+  // whose naming the user answers for at the field: non_snake_case is
+  // allowed where the bindings are made.
   static const Template display_impl(
       "#[allow(unused_qualifications)] #[automatically_derived] "
       "impl #impl_generics ::core::fmt::Display for #ty #ty_generics #display_where_clause { "
-      "#[allow(clippy::used_underscore_binding)] "
+      "#[allow(non_snake_case, clippy::used_underscore_binding)] "
       "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { #display_body } }");
   static const Template error_impl(
       "#[allow(unused_qualifications)] #[automatically_derived] "

@@ -20,7 +20,8 @@ constexpr const char* kSourceSig =
     "{ use ::faultrix::__private21::AsDynError as _; #[allow(deprecated)] match self {";
 constexpr const char* kFmtSig =
     "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {";
-constexpr const char* kMatchAllow = "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)]";
+constexpr const char* kMatchAllow =
+    "#[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]";
 
 class ExpandEnumTest : public testing::EngineTest {
  protected:
@@ -55,7 +56,7 @@ TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
       fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
         use ::faultrix::__private21::AsDisplay as _;
-        #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+        #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
         match self {
           E::Io(_0) => __formatter.write_str("io"),
           E::Other(_0) => match (_0.as_display(),) {

@@ -17,7 +17,7 @@ constexpr const char* kSourceSig =
     "{ use ::faultrix::__private21::AsDynError as _;";
 constexpr const char* kDisplayImpl = "#[allow(unused_qualifications)] #[automatically_derived] impl";
 constexpr const char* kFmtSig =
-    "{ #[allow(clippy::used_underscore_binding)] "
+    "{ #[allow(non_snake_case, clippy::used_underscore_binding)] "
     "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {";
 constexpr const char* kProvideSig =
     "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {";
