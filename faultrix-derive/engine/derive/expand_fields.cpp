@@ -102,8 +102,10 @@ TokenStream from_impl(const tree::Generics& generics, const tree::SplitGenerics&
 
   if (!from_field.attrs.from) internal_error("from_impl: the field has no #[from] attribute");
   // The impl's own tokens point at the #[from] attribute, so that an error
-  // about the conversion (a conflicting impl, say) lands there.
-  Span span = from_field.attrs.from->span;
+  // about the conversion (a conflicting impl, say) lands there, and resolve
+  // at the call site: its paths (`::core::convert::From`) then mean what
+  // they mean to the derive, whatever the edition of the user's crate.
+  Span span = resolved_at(from_field.attrs.from->span, Span::call_site());
   TokenStream from_ty = unoptional_type(*from_field.ty);
   TokenStream source_var;
   source_var.ident("source", span);

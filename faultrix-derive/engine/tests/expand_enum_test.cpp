@@ -282,14 +282,15 @@ TEST_F(ExpandEnumTest, SpansOfForwardingAndConversion) {
   // Of the #[from] field: at the #[from] attribute.
   EXPECT_EQ(find(source, "as_dyn_error", 2)->span, e.variants[2].fields[0].attrs.from->span);
 
+  // The From impl: at the #[from] attribute, resolved at the call site.
   Span from = e.variants[2].fields[0].attrs.from->span;
-  EXPECT_EQ(find(out, "From")->span, from);
-  EXPECT_EQ(find(out, "impl", 2)->span, from);
-  EXPECT_EQ(find(out, "automatically_derived", 2)->span, from);
+  EXPECT_TRUE(resolved_at_call_site(find(out, "From")->span, from));
+  EXPECT_TRUE(resolved_at_call_site(find(out, "impl", 2)->span, from));
+  EXPECT_TRUE(resolved_at_call_site(find(out, "automatically_derived", 2)->span, from));
   const Token* fn = find(out, "fn", 2);
   ASSERT_NE(fn, nullptr);
   EXPECT_TRUE(fn->span.is_call_site()) << "the function's own tokens are call-site";
-  EXPECT_EQ(fn[3].span, from) << "fn from(source: ...)";
+  EXPECT_TRUE(resolved_at_call_site(fn[3].span, from)) << "fn from(source: ...)";
   EXPECT_EQ(covered(find(out, "Conv", 2)->span), "Conv") << "the variant keeps its own name";
 }
 

@@ -165,7 +165,9 @@ TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
                 "S { cause: ::core::option::Option::Some(source), } } }");
 
   // The allow attribute is call-site; from `#[automatically_derived]` on,
-  // the impl's own tokens are at the attribute, the type keeps its own.
+  // the impl's own tokens are at the attribute, resolved at the call site
+  // (so that its paths resolve alike in every edition); the type keeps its
+  // own spans.
   const Token* p = out.begin()->next()->next();
   ASSERT_TRUE(p->is_punct('#'));
   for (const Token* t = p; t != out.end(); t = t->next()) {
@@ -173,7 +175,7 @@ TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
       EXPECT_EQ(covered(t->span), "E");
     } else if (t->is_ident("impl") || t->is_ident("for") || t->is_ident("From") || t->is_punct('#') ||
                t->is_group()) {
-      EXPECT_EQ(t->span, from_span) << t->text;
+      EXPECT_TRUE(resolved_at_call_site(t->span, from_span)) << t->text;
     }
   }
   const Token* fn_from = nullptr;
@@ -184,7 +186,7 @@ TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
   ASSERT_NE(body, out.end());
   for (const Token* t = body->inner_begin(); t != body->inner_end(); ++t) {
     if (t->is_ident("source")) {
-      EXPECT_EQ(t->span, from_span);
+      EXPECT_TRUE(resolved_at_call_site(t->span, from_span));
     }
     if (t->is_ident("fn")) fn_from = t;
   }

@@ -266,17 +266,17 @@ TEST_F(ExpandStructTest, SpansPointAtTheUsersTokens) {
     EXPECT_TRUE(find(provide, "provide_ref")->span.is_call_site());
   }
   {
-    SCOPED_TRACE("From impl at the #[from] attribute");
+    SCOPED_TRACE("From impl at the #[from] attribute, resolved at the call site");
     TokenStream out = expand("#[error(\"x\")] struct S(#[from] E);");
     Span attr = model().fields[0].attrs.from->span;
     const Token* from = find(out, "From");
     ASSERT_NE(from, nullptr);
-    EXPECT_EQ(from->span, attr);
-    EXPECT_EQ(find(out, "convert")->span, attr);
-    EXPECT_EQ(find(out, "automatically_derived", 2)->span, attr);
+    EXPECT_TRUE(resolved_at_call_site(from->span, attr));
+    EXPECT_TRUE(resolved_at_call_site(find(out, "convert")->span, attr));
+    EXPECT_TRUE(resolved_at_call_site(find(out, "automatically_derived", 2)->span, attr));
     const Token* var = find(out, "source", 1);  // fn from(source: E)
     ASSERT_NE(var, nullptr);
-    EXPECT_EQ(var->span, attr);
+    EXPECT_TRUE(resolved_at_call_site(var->span, attr));
   }
   {
     SCOPED_TRACE("type name: the user's location, resolved at the call site");

@@ -98,4 +98,9 @@ std::string EngineTest::covered(Span first, Span last) const {
   return std::string(ctx_->source_text(first, last));
 }
 
+bool EngineTest::resolved_at_call_site(Span s, Span location) const {
+  const Context::SpanEntry& e = ctx_->entry(s);
+  return e.kind == Context::SpanEntry::Kind::Resolved && e.a == location.id && e.b == Span::call_site().id;
+}
+
 }  // namespace fx::testing

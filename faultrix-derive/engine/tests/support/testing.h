@@ -57,6 +57,9 @@ class EngineTest : public ::testing::Test {
   // The source text a span covers.
   std::string covered(Span s) const;
   std::string covered(Span first, Span last) const;
+  // Whether `s` is `location` resolved at the call site: where a user's
+  // token is, with the name resolution of the derive's own code.
+  bool resolved_at_call_site(Span s, Span location) const;
 
   // Text form of a stream, and of a lexed snippet, for EXPECT_EQ.
   static std::string text(const TokenStream& ts) { return std::string(ts.text()); }
