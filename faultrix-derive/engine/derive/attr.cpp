@@ -275,7 +275,7 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
           // span (`gen`, which the 2024 edition reserves, becomes `r#gen`
           // as the local binding does).
           output.begin_tree();
-          out.ident(Context::current().intern(IdentUnraw(*n).local_text()), n->span);
+          out.ident(IdentUnraw(*n).local_text(), n->span);
           at_expression_start = false;
           pos = n->next();
           continue;
@@ -301,7 +301,7 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
         output.begin_tree();
         out.punct('.', Spacing::Alone, n->span);
         output.begin_tree();
-        out.literal(Context::current().intern(integer_literal_text(second)), n->span);
+        out.literal(integer_literal_text(second), n->span);
         at_expression_start = false;
         pos = n + 1;
         continue;

@@ -19,7 +19,7 @@ void field_local(const MemberUnraw& member, TokenStream& out) {
   // "_N" carries the member's span, so that a type error about the binding
   // points at the field.
   String name = "_" + to_string(member.index());
-  out.ident(Context::current().intern(name), member.span());
+  out.ident(name, member.span());
 }
 
 const tree::Type* type_parameter_of_option(const tree::Type& written) {

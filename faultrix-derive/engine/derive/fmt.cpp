@@ -134,7 +134,7 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint3
   String local_text = member.is_named() ? field.member.ident().local_text()
                                              : "_" + to_string(member.index());
   TokenStream local;
-  local.ident(Context::current().intern(local_text), resolved_at(message_span, field.member.span()));
+  local.ident(local_text, resolved_at(message_span, field.member.span()));
 
   rw.local_bindings.emplace_back(binding.to_local(), binding_value(local, empty_format_spec, trait, message_span));
 }

@@ -2,7 +2,6 @@
 #include "derive/unraw.h"
 
 #include "syntax/parse.h"
-#include "tokens/context.h"
 #include "tokens/literal.h"
 #include "tokens/str.h"
 
@@ -48,7 +47,7 @@ void IdentUnraw::to_local(TokenStream& out) const {
   if (unraw_detail::local_is_raw(name)) {
     // A keyword-named field must become a raw local; the new identifier
     // resolves at the call site like every other generated local.
-    out.ident(Context::current().intern("r#" + String(name)), Span::call_site());
+    out.ident(local_text(), Span::call_site());
   } else {
     out.ident(name, span_);
   }
@@ -81,7 +80,7 @@ void MemberUnraw::to_tokens(TokenStream& out) const {
   if (named_) {
     ident_.to_local(out);
   } else {
-    out.literal(Context::current().intern(integer_literal_text(index_)), span_);
+    out.literal(integer_literal_text(index_), span_);
   }
 }
 

@@ -38,10 +38,8 @@ TokenStream to_compile_error(const Diagnostic& diagnostic) {
     out.ident("compile_error", m.start);
     out.punct('!', Spacing::Alone, m.start);
     size_t body = out.open_group(Delimiter::Brace, m.end);
-    // Token text is never owned by a stream: the literal's text lives in
-    // the call's arena.
-    Str text = Context::current().intern(string_literal_text(m.text));
-    out.literal(text, m.end);
+    // The stream copies the literal's text into the call's arena.
+    out.literal(string_literal_text(m.text), m.end);
     out.close_group(body);
   }
   return out;

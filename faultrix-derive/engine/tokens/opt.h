@@ -33,12 +33,6 @@ class Opt {
   T& value() { return value_; }
   const T& value() const { return value_; }
   T value_or(const T& fallback) const { return has_ ? value_ : fallback; }
-  template <class... Args>
-  T& emplace(Args&&... args) {
-    value_ = T(static_cast<Args&&>(args)...);
-    has_ = true;
-    return value_;
-  }
   void reset() {
     value_ = T();
     has_ = false;

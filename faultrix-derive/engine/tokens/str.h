@@ -68,8 +68,6 @@ class Str {
 
   bool starts_with(Str s) const { return n_ >= s.n_ && (s.n_ == 0 || std::memcmp(p_, s.p_, s.n_) == 0); }
   bool starts_with(char c) const { return n_ != 0 && p_[0] == c; }
-  bool ends_with(Str s) const { return n_ >= s.n_ && (s.n_ == 0 || std::memcmp(p_ + n_ - s.n_, s.p_, s.n_) == 0); }
-  bool ends_with(char c) const { return n_ != 0 && p_[n_ - 1] == c; }
   // First position of `c` (or of `s`) at or after `pos`, or npos.
   size_t find(char c, size_t pos = 0) const;
   size_t find(Str s, size_t pos = 0) const;
@@ -132,7 +130,6 @@ class String {
   size_t find(char c, size_t pos = 0) const { return view().find(c, pos); }
   size_t find(Str s, size_t pos = 0) const { return view().find(s, pos); }
   bool starts_with(Str s) const { return view().starts_with(s); }
-  bool ends_with(Str s) const { return view().ends_with(s); }
   // The text followed by a NUL byte (not counted in size()).
   const char* c_str();
 
@@ -162,7 +159,6 @@ class String {
   void reserve(size_t n) { chars_.reserve(n); }
   void pop_back() { chars_.pop_back(); }
   void clear() { chars_.clear(); }
-  void resize(size_t n) { chars_.resize(n); }
 
  private:
   Vec<char> chars_;

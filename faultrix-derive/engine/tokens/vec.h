@@ -145,20 +145,8 @@ class Vec {
     ++n_;
     return p_ + at;
   }
-  // Removes the element at `pos`.
-  void erase(const T* pos) {
-    size_t at = static_cast<size_t>(pos - p_);
-    std::memmove(static_cast<void*>(p_ + at), static_cast<const void*>(p_ + at + 1), (n_ - at - 1) * sizeof(T));
-    --n_;
-  }
   void pop_back() { --n_; }
   void clear() { n_ = 0; }
-  // Shrinks, or grows with value-initialised elements.
-  void resize(size_t n) {
-    reserve(n);
-    for (size_t i = n_; i < n; ++i) new (p_ + i) T();
-    n_ = static_cast<uint32_t>(n);
-  }
 
  private:
   void grow() { grow_to(cap_ < 4 ? 4 : 2 * static_cast<size_t>(cap_)); }
