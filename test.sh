@@ -6,7 +6,10 @@
 #      of the proc-macro bridge;
 #   3. a build of the runtime crate without its std feature;
 #   4. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
-#      unstable generic member access feature is available.
+#      unstable generic member access feature is available;
+#   5. the layout of the sources: clang-format over the C++, rustfmt over
+#      the Rust (UI cases are not formatted: their line numbers are part of
+#      the expected output).
 # The C++ compiler is $CXX (default c++); each compiler gets its own CMake
 # build folder. Exit status is non-zero when anything failed.
 set -uo pipefail
@@ -102,6 +105,27 @@ for f in $(grep -l 'cfg(faultrix_provide)' faultrix/tests/*.rs); do
   grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/bootstrap" | sed "s|^|[$target] |"
   count_cargo "$LOG/bootstrap" "$status" require-tests
 done
+
+section "formatting"
+if ! command -v clang-format >/dev/null; then
+  echo "clang-format is not installed"
+  failed=$((failed + 1))
+elif git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror >"$LOG/clang-format" 2>&1; then
+  echo "C++: ok"
+  passed=$((passed + 1))
+else
+  head -n 40 "$LOG/clang-format"
+  echo "C++: run clang-format -i on the files above"
+  failed=$((failed + 1))
+fi
+if cargo fmt --all -- --check >"$LOG/rustfmt" 2>&1; then
+  echo "Rust: ok"
+  passed=$((passed + 1))
+else
+  head -n 40 "$LOG/rustfmt"
+  echo "Rust: run cargo fmt --all"
+  failed=$((failed + 1))
+fi
 
 echo
 echo "$passed passed, $failed failed"

@@ -147,7 +147,8 @@ impl Encoder {
         // Every span id, text offset and length is at most one of these
         // totals, so these checks cover the values cut to u32 on the way.
         let span_count = u32::try_from(self.spans.len() - 1).expect("faultrix: too many tokens in the input");
-        let record_count = u32::try_from(self.records.len() - 1).expect("faultrix: too many tokens in the input");
+        let record_count =
+            u32::try_from(self.records.len() - 1).expect("faultrix: too many tokens in the input");
         let text_len = u32::try_from(self.text.len()).expect("faultrix: input text too large");
         self.records[0] = [MAGIC, flags, span_count, record_count, text_len];
         let words = wire_bytes(&mut self.records);
@@ -210,7 +211,8 @@ fn call_engine(input: &[u8]) -> EngineBuffer {
     let mut buffer = EngineBuffer { ptr: std::ptr::null_mut(), len: 0 };
     // SAFETY: `input` is a live slice; the engine writes the two out
     // parameters and never keeps `input` past the call.
-    let status = unsafe { faultrix_engine_expand(input.as_ptr(), input.len(), &mut buffer.ptr, &mut buffer.len) };
+    let status =
+        unsafe { faultrix_engine_expand(input.as_ptr(), input.len(), &mut buffer.ptr, &mut buffer.len) };
     if status != 0 {
         let message = String::from_utf8_lossy(buffer.bytes()).into_owned();
         drop(buffer);

@@ -50,9 +50,7 @@ pub enum Task {
     #[error("task failed locally")]
     Local(#[source] Box<dyn StdError>),
     #[error("maybe failed")]
-    Maybe {
-        source: Option<Box<dyn StdError + Send + Sync + 'static>>,
-    },
+    Maybe { source: Option<Box<dyn StdError + Send + Sync + 'static>> },
 }
 
 #[test]

@@ -21,6 +21,8 @@ struct ExplicitArgs;
 #[error("[{:>5}] [{:<3}] [{:#x}] [{:?}]", "ab", 7, 255, "q")]
 struct Specs;
 
+// rustfmt would drop the comma this case is about.
+#[rustfmt::skip]
 #[derive(Error, Debug)]
 #[error("trailing comma",)]
 struct TrailingComma;

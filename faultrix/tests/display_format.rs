@@ -120,15 +120,9 @@ fn formatting_traits_match_format() {
         format!("{x:?} {x:o} {x:x} {x:X} {x:b} {x:#x} {x:#b} [{x:>8}] [{x:<6}] [{x:^7}] [{x:+}]")
     );
     let f = 1234.5678f64;
-    assert_eq!(
-        FloatTraits { f }.to_string(),
-        format!("{f:e} {f:E} [{f:08.3}] [{f:.1}] [{f:>10.2e}] {f:?}")
-    );
+    assert_eq!(FloatTraits { f }.to_string(), format!("{f:e} {f:E} [{f:08.3}] [{f:.1}] [{f:>10.2e}] {f:?}"));
     let items = vec![(1u8, "a"), (2, "b")];
-    assert_eq!(
-        PrettyDebug { items: items.clone() }.to_string(),
-        format!("{items:?} / {items:#?}")
-    );
+    assert_eq!(PrettyDebug { items: items.clone() }.to_string(), format!("{items:?} / {items:#?}"));
 }
 
 #[test]
@@ -140,10 +134,7 @@ fn pointers_print_the_fields_address() {
 #[test]
 fn tuple_fields_and_variants() {
     assert_eq!(Tuple("ab", 255).to_string(), format!("{} {:?} {:>4} {:x}", "ab", 255u16, "ab", 255u16));
-    assert_eq!(
-        Variants::Tuple(26, "s".into()).to_string(),
-        format!("tuple {:#06x} and {}", 26u32, "s")
-    );
+    assert_eq!(Variants::Tuple(26, "s".into()).to_string(), format!("tuple {:#06x} and {}", 26u32, "s"));
     assert_eq!(
         Variants::Struct { code: 7, name: "n".into() }.to_string(),
         format!("struct {:03} {:?}", 7u8, "n")

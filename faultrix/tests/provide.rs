@@ -100,9 +100,17 @@ fn enum_variants_forward_through_dyn_sources() {
     #[derive(Error, Debug)]
     pub enum Failure {
         #[error("boxed")]
-        Boxed(#[source] #[backtrace] Box<dyn StdError + Send + Sync>),
+        Boxed(
+            #[source]
+            #[backtrace]
+            Box<dyn StdError + Send + Sync>,
+        ),
         #[error("catch-all")]
-        Any(#[source] #[backtrace] CatchAll),
+        Any(
+            #[source]
+            #[backtrace]
+            CatchAll,
+        ),
         #[error("plain")]
         Plain,
     }

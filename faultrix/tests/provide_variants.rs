@@ -49,7 +49,11 @@ pub enum Failure {
     },
     // One field both: forwarded to.
     #[error("both")]
-    Both(#[from] #[backtrace] Inner),
+    Both(
+        #[from]
+        #[backtrace]
+        Inner,
+    ),
     #[error("optional own")]
     OptionalOwn(#[backtrace] Option<Backtrace>),
     #[error("none")]

@@ -89,7 +89,11 @@ enum Mixed {
     #[error("io")]
     Io(#[from] io::Error),
     #[error("leafy")]
-    Leafy { #[source] leaf: Leaf, extra: u8 },
+    Leafy {
+        #[source]
+        leaf: Leaf,
+        extra: u8,
+    },
     #[error("maybe")]
     Maybe(#[source] Option<Middle>),
     #[error(transparent)]

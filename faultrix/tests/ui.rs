@@ -30,7 +30,8 @@ fn ui() {
     let mut failures = Vec::new();
     for (name, source) in &cases {
         let diagnostics = messages.get(name).map(|m| m.as_slice()).unwrap_or_default();
-        let actual = normalise(&diagnostics.iter().map(|d| d.rendered.as_str()).collect::<String>(), &crate_dir);
+        let actual =
+            normalise(&diagnostics.iter().map(|d| d.rendered.as_str()).collect::<String>(), &crate_dir);
         let expected_path = source.with_extension("stderr");
         if !diagnostics.iter().any(|d| d.level == "error") {
             failures.push(format!("{name}: compiled without errors, expected a compile failure\n{actual}"));
@@ -52,7 +53,13 @@ fn ui() {
             )),
         }
     }
-    assert!(failures.is_empty(), "{} of {} UI cases failed:\n\n{}", failures.len(), cases.len(), failures.join("\n\n"));
+    assert!(
+        failures.is_empty(),
+        "{} of {} UI cases failed:\n\n{}",
+        failures.len(),
+        cases.len(),
+        failures.join("\n\n")
+    );
 }
 
 /// Case name (file stem) to source path, sorted.
@@ -274,13 +281,17 @@ impl Parser<'_> {
             }
             b'"' => self.string().map(Json::Str),
             b't' | b'f' | b'n' => {
-                let word = [&b"true"[..], b"false", b"null"].into_iter().find(|w| self.s[self.i..].starts_with(w))?;
+                let word = [&b"true"[..], b"false", b"null"]
+                    .into_iter()
+                    .find(|w| self.s[self.i..].starts_with(w))?;
                 self.i += word.len();
                 Some(if word == b"null" { Json::Null } else { Json::Bool })
             }
             _ => {
                 let start = self.i;
-                while self.i < self.s.len() && matches!(self.s[self.i], b'-' | b'+' | b'.' | b'e' | b'E' | b'0'..=b'9') {
+                while self.i < self.s.len()
+                    && matches!(self.s[self.i], b'-' | b'+' | b'.' | b'e' | b'E' | b'0'..=b'9')
+                {
                     self.i += 1;
                 }
                 (self.i > start).then_some(Json::Number)

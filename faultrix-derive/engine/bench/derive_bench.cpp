@@ -59,12 +59,18 @@ void run_bridge(benchmark::State& state, const char* source) {
 
 }  // namespace fx::derive_bench_detail
 
-static void BM_DeriveStruct(benchmark::State& s) { fx::derive_bench_detail::run(s, fx::derive_bench_detail::kStruct); }
-static void BM_DeriveEnum(benchmark::State& s) { fx::derive_bench_detail::run(s, fx::derive_bench_detail::kEnum); }
+static void BM_DeriveStruct(benchmark::State& s) {
+  fx::derive_bench_detail::run(s, fx::derive_bench_detail::kStruct);
+}
+static void BM_DeriveEnum(benchmark::State& s) {
+  fx::derive_bench_detail::run(s, fx::derive_bench_detail::kEnum);
+}
 static void BM_BridgeStruct(benchmark::State& s) {
   fx::derive_bench_detail::run_bridge(s, fx::derive_bench_detail::kStruct);
 }
-static void BM_BridgeEnum(benchmark::State& s) { fx::derive_bench_detail::run_bridge(s, fx::derive_bench_detail::kEnum); }
+static void BM_BridgeEnum(benchmark::State& s) {
+  fx::derive_bench_detail::run_bridge(s, fx::derive_bench_detail::kEnum);
+}
 BENCHMARK(BM_DeriveStruct);
 BENCHMARK(BM_DeriveEnum);
 BENCHMARK(BM_BridgeStruct);

@@ -7,8 +7,8 @@
 
 #include "bridge/wire.h"
 #include "tokens/chars.h"
-#include "tokens/vec.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx::decode_detail {
 
@@ -17,9 +17,7 @@ uint32_t read_u32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-String at_record(uint32_t index, const char* what) {
-  return "record " + to_string(index) + ": " + what;
-}
+String at_record(uint32_t index, const char* what) { return "record " + to_string(index) + ": " + what; }
 
 }  // namespace fx::decode_detail
 
@@ -49,8 +47,7 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
   }
   uint64_t expected = kInputHeaderWords * 4 + uint64_t{record_count} * kRecordWords * 4 + text_len;
   if (expected != len) {
-    error = "input buffer is " + to_string(len) + " bytes but its header describes " +
-            to_string(expected);
+    error = "input buffer is " + to_string(len) + " bytes but its header describes " + to_string(expected);
     return false;
   }
   const uint8_t* records = data + kInputHeaderWords * 4;
@@ -138,9 +135,7 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
         entries[open.back()].len = static_cast<uint32_t>(entries.size() - open.back() - 1);
         open.pop_back();
         break;
-      default:
-        error = at_record(i, "unknown record kind");
-        return false;
+      default: error = at_record(i, "unknown record kind"); return false;
     }
   }
   if (!open.empty()) {

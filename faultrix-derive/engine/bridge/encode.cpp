@@ -8,9 +8,9 @@
 
 #include "bridge/wire.h"
 #include "tokens/context.h"
-#include "tokens/vec.h"
 #include "tokens/fail.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx::encode_detail {
 
@@ -25,15 +25,9 @@ class Writer {
 
   void token(const Token& t) {
     switch (t.kind) {
-      case TokenKind::Ident:
-        record(wire::RecordKind::Ident, 0, t.span, t.text);
-        break;
-      case TokenKind::Punct:
-        record(wire::RecordKind::Punct, t.flag, t.span, t.text);
-        break;
-      case TokenKind::Literal:
-        record(wire::RecordKind::Literal, 0, t.span, t.text);
-        break;
+      case TokenKind::Ident: record(wire::RecordKind::Ident, 0, t.span, t.text); break;
+      case TokenKind::Punct: record(wire::RecordKind::Punct, t.flag, t.span, t.text); break;
+      case TokenKind::Literal: record(wire::RecordKind::Literal, 0, t.span, t.text); break;
       case TokenKind::Group:
         push_record(static_cast<uint32_t>(wire::RecordKind::GroupOpen), t.flag, map(t.span.id), 0, 0);
         break;
@@ -114,7 +108,7 @@ class Writer {
           }
           if (!ready) continue;
           wire::RecipeKind kind = e.kind == Context::SpanEntry::Kind::Resolved ? wire::RecipeKind::ResolvedAt
-                                                                                : wire::RecipeKind::Join;
+                                                                               : wire::RecipeKind::Join;
           recipes_.append({static_cast<uint32_t>(kind), lookup(e.a), lookup(e.b)});
           remap_[top - host_ - 1] = host_ + static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords);
           break;
@@ -125,8 +119,7 @@ class Writer {
           // rustc; such tokens are the engine's own and sit at the call site.
           remap_[top - host_ - 1] = 0;
           break;
-        case Context::SpanEntry::Kind::Host:
-          internal_error("host span id beyond the host span count");
+        case Context::SpanEntry::Kind::Host: internal_error("host span id beyond the host span count");
       }
       stack.pop_back();
     }

@@ -17,8 +17,8 @@
 #include "syntax/parse.h"
 #include "tokens/context.h"
 #include "tokens/fail.h"
-#include "tokens/vec.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx::entry_detail {
 
@@ -36,7 +36,8 @@ bool hand_out(const void* bytes, size_t len, uint8_t** out, size_t* out_len) noe
 
 // Hands out "<prefix><detail>" as the failure message. Allocates nothing
 // but the buffer itself, so it is safe to call while handling bad_alloc.
-int32_t fail(int32_t status, const char* prefix, const char* detail, uint8_t** out, size_t* out_len) noexcept {
+int32_t fail(int32_t status, const char* prefix, const char* detail, uint8_t** out,
+             size_t* out_len) noexcept {
   size_t a = std::strlen(prefix);
   size_t b = std::strlen(detail);
   void* p = std::malloc(a + b + 1);
@@ -77,7 +78,8 @@ int32_t expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len,
 
 namespace fx::bridge {
 
-int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len, DeriveFn derive) noexcept {
+int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len,
+                       DeriveFn derive) noexcept {
   using entry_detail::fail;
   if (out == nullptr || out_len == nullptr) return kInternalError;
   *out = nullptr;
@@ -95,7 +97,8 @@ int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* 
 
 }  // namespace fx::bridge
 
-extern "C" int32_t faultrix_engine_expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len) noexcept {
+extern "C" int32_t faultrix_engine_expand(const uint8_t* input, size_t len, uint8_t** out,
+                                          size_t* out_len) noexcept {
   return fx::bridge::expand_guarded(input, len, out, out_len, &fx::derive_error);
 }
 

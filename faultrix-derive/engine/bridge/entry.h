@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tokens/token.h"
 #include "tokens/str.h"
+#include "tokens/token.h"
 
 // Expands one derive. Status 0: `*out` is an output buffer (wire.h).
 // Non-zero: `*out` is a UTF-8 message for a panic, or null when even that
@@ -30,6 +30,7 @@ enum Status : int32_t {
 // kMaxDepth with a compile error), encodes the result, and turns every
 // exception into a status and message. Tests pass their own `derive`.
 using DeriveFn = TokenStream (*)(const TokenStream& input);
-int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len, DeriveFn derive) noexcept;
+int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len,
+                       DeriveFn derive) noexcept;
 
 }  // namespace fx::bridge

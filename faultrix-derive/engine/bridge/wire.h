@@ -24,9 +24,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tokens/str.h"
 #include "tokens/token.h"
 #include "tokens/vec.h"
-#include "tokens/str.h"
 
 namespace fx {
 class Context;
@@ -73,4 +73,3 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
 Vec<uint8_t> encode_output(const TokenStream& stream, const Context& ctx);
 
 }  // namespace fx::wire
-

@@ -3,9 +3,9 @@
 
 #include "derive/fmt.h"
 #include "derive/generics.h"
-#include "tokens/vec.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -141,8 +141,7 @@ Result<Input> Input::from_parsed(const tree::DeriveInput& item) {
       out.enum_ = move(e);
       return out;
     }
-    case tree::DeriveInput::Kind::Union:
-      break;
+    case tree::DeriveInput::Kind::Union: break;
   }
   return Diagnostic::over(item.tokens, "union as errors are not supported");
 }

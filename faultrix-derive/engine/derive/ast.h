@@ -9,15 +9,22 @@
 #include "derive/unraw.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/vec.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
 class ParamsInScope;
 
-enum class ContainerKind : uint8_t { Struct, TupleStruct, UnitStruct, StructVariant, TupleVariant, UnitVariant };
+enum class ContainerKind : uint8_t {
+  Struct,
+  TupleStruct,
+  UnitStruct,
+  StructVariant,
+  TupleVariant,
+  UnitVariant
+};
 ContainerKind container_kind_from_struct(const tree::Fields& fields);
 ContainerKind container_kind_from_variant(const tree::Variant& variant);
 Str container_kind_text(ContainerKind kind);

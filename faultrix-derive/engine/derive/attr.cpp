@@ -7,12 +7,11 @@
 // Collection stops at the first problem.
 #include "derive/attr.h"
 
-
 #include "syntax/parse.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
-#include "tokens/vec.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -43,8 +42,7 @@ constexpr Keyword kFmt{"fmt", "`fmt`", "expected `fmt`"};
 // follows the path: the opening delimiter of a list, or the `=`.
 Status require_bare(const tree::Attribute& attr) {
   switch (attr.style) {
-    case tree::Attribute::Style::Path:
-      return {};
+    case tree::Attribute::Style::Path: return {};
     case tree::Attribute::Style::List:
       return Diagnostic::at(attr.list->span_open, "unexpected token in attribute");
     case tree::Attribute::Style::NameValue:
@@ -116,8 +114,7 @@ Status parse_error_attribute(Attrs& attrs, const tree::Attribute& attr) {
       return Diagnostic::over(attr.path, "expected attribute arguments in parentheses: #[error(...)]");
     case tree::Attribute::Style::NameValue:
       return Diagnostic::at(attr.eq->span, "expected parentheses: #[error(...)]");
-    case tree::Attribute::Style::List:
-      break;
+    case tree::Attribute::Style::List: break;
   }
   // End of input is reported at the closing delimiter.
   Cursor c = Cursor::inside(attr.list);
@@ -146,7 +143,8 @@ Result<Attrs> get(const Vec<tree::Attribute>& list) {
       attrs.source = Source{&attr, attribute_span(attr)};
     } else if (attr.path_is("backtrace")) {
       FX_TRY(require_bare(attr));
-      if (attrs.backtrace != nullptr) return Diagnostic::over(attr.tokens(), "duplicate #[backtrace] attribute");
+      if (attrs.backtrace != nullptr)
+        return Diagnostic::over(attr.tokens(), "duplicate #[backtrace] attribute");
       attrs.backtrace = &attr;
     } else if (attr.path_is("from")) {
       // Only the bare form is ours; #[from(...)] and #[from = ...] are left
@@ -240,9 +238,7 @@ bool split_nested_position(const Token& literal, uint32_t& first, uint32_t& seco
   return true;
 }
 
-Str positional_local(uint32_t position) {
-  return Context::current().intern("_" + to_string(position));
-}
+Str positional_local(uint32_t position) { return Context::current().intern("_" + to_string(position)); }
 
 // One nesting level; groups recurse with a fresh state. `depth` bounds the
 // recursion so deeply nested arguments end with a diagnostic rather than a

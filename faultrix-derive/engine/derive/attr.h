@@ -6,14 +6,14 @@
 #include <cstdint>
 
 #include "derive/sorted_set.h"
-#include "tokens/pair.h"
 #include "derive/unraw.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/vec.h"
 #include "tokens/opt.h"
+#include "tokens/pair.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 

@@ -2,7 +2,6 @@
 // body for a message, the path of a formatting trait, and the import that
 // brings the display adapter into scope.
 #include "derive/attr.h"
-
 #include "derive/expand.h"
 #include "tokens/quote.h"
 #include "tokens/str.h"
@@ -87,7 +86,7 @@ TokenStream use_as_display(bool needs_adapter) {
   TokenStream private_module;
   private_token(private_module);
   static const Template import("use ::faultrix::#private::AsDisplay as _;");
-  import.expand_into(out, {{"private", private_module}});
+  import.expand_into(out, {{ "private", private_module }});
   return out;
 }
 

@@ -1,12 +1,11 @@
 // The driver and the generators.
 #pragma once
 
-
 #include "derive/ast.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/vec.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -27,7 +26,8 @@ TokenStream impl_enum(const Enum& input);
 
 // Shared by both generators.
 TokenStream fields_pat(const Vec<Field>& fields);
-TokenStream from_initializer(const Field& from_field, const Field* backtrace_field, const TokenStream& source_var);
+TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
+                             const TokenStream& source_var);
 const tree::Type* type_parameter_of_option(const tree::Type& ty);
 bool type_is_option(const tree::Type& ty);
 TokenStream unoptional_type(const tree::Type& ty);

@@ -6,9 +6,9 @@
 #include "derive/expand.h"
 #include "derive/generics.h"
 #include "tokens/context.h"
-#include "tokens/quote.h"
-#include "tokens/opt.h"
 #include "tokens/fail.h"
+#include "tokens/opt.h"
+#include "tokens/quote.h"
 #include "tokens/str.h"
 
 namespace fx::expand_enum_detail {
@@ -58,11 +58,16 @@ TokenStream source_arm(const Names& n, const Variant& variant, InferredBounds& e
     if (source->uses_type_param) {
       error_bounds.insert(unoptional_type(*source->ty), static_error_bound.expand({{"private", n.priv}}));
     }
-    TokenStream asref = type_is_option(*source->ty) ? as_ref.expand({}, source->member.span()) : TokenStream();
-    TokenStream dyn = dyn_error.expand({{"varsource", n.source_var}, {"asref", asref}}, source->source_span());
+    TokenStream asref =
+        type_is_option(*source->ty) ? as_ref.expand({}, source->member.span()) : TokenStream();
+    TokenStream dyn =
+        dyn_error.expand({{"varsource", n.source_var}, {"asref", asref}}, source->source_span());
     TokenStream member = source->member.to_tokens();
-    return source_arm.expand(
-        {{"ty", n.ty}, {"ident", ident}, {"member", member}, {"varsource", n.source_var}, {"dyn_error", dyn}});
+    return source_arm.expand({{"ty", n.ty},
+                              {"ident", ident},
+                              {"member", member},
+                              {"varsource", n.source_var},
+                              {"dyn_error", dyn}});
   }
   return none_arm.expand({{"ty", n.ty}, {"ident", ident}});
 }
@@ -128,7 +133,8 @@ TokenStream provide_arm(const Names& n, const Variant& variant) {
                                    {"self_provide", self_provide}});
   }
   TokenStream self_provide = own();
-  return own_only.expand({{"ty", n.ty}, {"ident", ident}, {"backtrace", backtrace_member}, {"self_provide", self_provide}});
+  return own_only.expand(
+      {{"ty", n.ty}, {"ident", ident}, {"backtrace", backtrace_member}, {"self_provide", self_provide}});
 }
 
 TokenStream display_arm(const Names& n, const Variant& variant, InferredBounds& display_bounds) {
@@ -170,7 +176,8 @@ TokenStream display_arm(const Names& n, const Variant& variant, InferredBounds& 
   }
   TokenStream ident = variant_ident(variant);
   TokenStream pat = fields_pat(variant.fields);
-  return (braced ? braced_arm : arm).expand({{"ty", n.ty}, {"ident", ident}, {"pat", pat}, {"display", display}});
+  return (braced ? braced_arm : arm)
+      .expand({{"ty", n.ty}, {"ident", ident}, {"pat", pat}, {"display", display}});
 }
 
 }  // namespace fx::expand_enum_detail
@@ -255,7 +262,8 @@ TokenStream impl_enum(const Enum& input) {
     TokenStream constructor = n.ty;
     constructor.puncts("::");
     constructor.append_tree(variant.ident);
-    froms.append(from_impl(generics, split, n.ty, constructor, *from_field, variant.distinct_backtrace_field()));
+    froms.append(
+        from_impl(generics, split, n.ty, constructor, *from_field, variant.distinct_backtrace_field()));
   }
 
   // Every `Error` implementor must be `Debug` and `Display`; for a generic

@@ -4,10 +4,10 @@
 
 #include "derive/expand.h"
 #include "tokens/context.h"
-#include "tokens/quote.h"
-#include "tokens/vec.h"
 #include "tokens/fail.h"
+#include "tokens/quote.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -68,7 +68,8 @@ TokenStream fields_pat(const Vec<Field>& fields) {
   return out;
 }
 
-TokenStream from_initializer(const Field& from_field, const Field* backtrace_field, const TokenStream& source_var) {
+TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
+                             const TokenStream& source_var) {
   static const Template some_source("::core::option::Option::Some(#source_var)");
   static const Template backtrace_some(
       "#backtrace_member: ::core::option::Option::Some(::faultrix::#private::Backtrace::capture()),");
@@ -93,7 +94,8 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
 TokenStream from_impl(const tree::Generics& generics, const tree::SplitGenerics& split, const TokenStream& ty,
                       const TokenStream& constructor, const Field& from_field, const Field* backtrace_field) {
   static const Template function(
-      "#[allow(clippy::redundant_field_names)] fn from(#source_var: #from_ty) -> Self { #constructor #from_body }");
+      "#[allow(clippy::redundant_field_names)] fn from(#source_var: #from_ty) -> Self { #constructor "
+      "#from_body }");
   static const Template impl(
       "#[automatically_derived] impl #impl_generics ::core::convert::From<#from_ty> for #ty #ty_generics "
       "#where_clause { #from_function }");
@@ -110,8 +112,10 @@ TokenStream from_impl(const tree::Generics& generics, const tree::SplitGenerics&
   TokenStream source_var;
   source_var.ident("source", span);
   TokenStream from_body = from_initializer(from_field, backtrace_field, source_var);
-  TokenStream from_function = function.expand(
-      {{"source_var", source_var}, {"from_ty", from_ty}, {"constructor", constructor}, {"from_body", from_body}});
+  TokenStream from_function = function.expand({{"source_var", source_var},
+                                               {"from_ty", from_ty},
+                                               {"constructor", constructor},
+                                               {"from_body", from_body}});
   // The impl keeps only the item's own where clause: the conversion needs
   // no bound the item does not already state.
   TokenStream from = impl.expand({{"impl_generics", split.impl_generics},

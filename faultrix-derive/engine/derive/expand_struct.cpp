@@ -14,7 +14,8 @@ namespace fx::expand_struct_detail {
 // The body of `source`, or nothing when the struct has no source.
 TokenStream source_body(const Struct& input, InferredBounds& error_bounds, const TokenStream& priv,
                         const TokenStream& self_) {
-  static const Template transparent_source("::faultrix::#private::Error::source(#self_.#member.as_dyn_error())");
+  static const Template transparent_source(
+      "::faultrix::#private::Error::source(#self_.#member.as_dyn_error())");
   static const Template error_bound("::faultrix::#private::Error");
   static const Template static_error_bound("::faultrix::#private::Error + 'static");
   static const Template as_ref(".as_ref()?");
@@ -38,7 +39,8 @@ TokenStream source_body(const Struct& input, InferredBounds& error_bounds, const
   // An optional source: `None` makes `source()` return `None`.
   TokenStream asref = type_is_option(*source->ty) ? as_ref.expand({}, source->member.span()) : TokenStream();
   TokenStream member = source->member.to_tokens();
-  TokenStream dyn = dyn_error.expand({{"self_", self_}, {"member", member}, {"asref", asref}}, source->source_span());
+  TokenStream dyn =
+      dyn_error.expand({{"self_", self_}, {"member", member}, {"asref", asref}}, source->source_span());
   return some.expand({{"dyn_error", dyn}});
 }
 
@@ -53,11 +55,13 @@ TokenStream provide_body(const Struct& input, const Field& backtrace, const Toke
   static const Template source_provide_option(
       "if let ::core::option::Option::Some(source) = &#self_.#source { source.faultrix_provide(#request); }");
   static const Template source_provide_plain("#self_.#source.faultrix_provide(#request);");
-  static const Template forwarding("use ::faultrix::#private::FaultrixProvide as _; #source_provide #self_provide");
+  static const Template forwarding(
+      "use ::faultrix::#private::FaultrixProvide as _; #source_provide #self_provide");
 
   TokenStream backtrace_member = backtrace.member.to_tokens();
   const Template& own = type_is_option(*backtrace.ty) ? self_provide_option : self_provide_plain;
-  TokenStream self_provide = own.expand({{"backtrace", backtrace_member}, {"request", request}, {"private", priv}});
+  TokenStream self_provide =
+      own.expand({{"backtrace", backtrace_member}, {"request", request}, {"private", priv}});
 
   const Field* source = input.source_field();
   if (source == nullptr) return self_provide;
@@ -65,8 +69,8 @@ TokenStream provide_body(const Struct& input, const Field& backtrace, const Toke
   // chain wins over the one captured here.
   TokenStream source_member = source->member.to_tokens();
   const Template& forward = type_is_option(*source->ty) ? source_provide_option : source_provide_plain;
-  TokenStream source_provide =
-      forward.expand({{"self_", self_}, {"source", source_member}, {"request", request}}, source->member.span());
+  TokenStream source_provide = forward.expand(
+      {{"self_", self_}, {"source", source_member}, {"request", request}}, source->member.span());
   // One field that is both: the source provides its own backtrace.
   if (source->member == backtrace.member) self_provide = TokenStream();
   return forwarding.expand(

@@ -16,8 +16,8 @@
 #include "tokens/context.h"
 #include "tokens/literal.h"
 #include "tokens/span.h"
-#include "tokens/vec.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx::fmt_detail {
 
@@ -131,12 +131,12 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint3
 
   // The local is found where the field is declared but reported at the
   // format string.
-  String local_text = member.is_named() ? field.member.ident().local_text()
-                                             : "_" + to_string(member.index());
+  String local_text = member.is_named() ? field.member.ident().local_text() : "_" + to_string(member.index());
   TokenStream local;
   local.ident(local_text, resolved_at(message_span, field.member.span()));
 
-  rw.local_bindings.emplace_back(binding.to_local(), binding_value(local, empty_format_spec, trait, message_span));
+  rw.local_bindings.emplace_back(binding.to_local(),
+                                 binding_value(local, empty_format_spec, trait, message_span));
 }
 
 }  // namespace fx::fmt_detail
@@ -245,8 +245,8 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
       rw.output += member.text();
       continue;
     }
-    bind_field(rw, args, fields[static_cast<size_t>(index)], static_cast<uint32_t>(index), member, format_spec, trait,
-               span);
+    bind_field(rw, args, fields[static_cast<size_t>(index)], static_cast<uint32_t>(index), member,
+               format_spec, trait, span);
   }
 
   Str literal = Context::current().intern(string_literal_text(rw.output));

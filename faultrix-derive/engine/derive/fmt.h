@@ -1,13 +1,12 @@
 // Field shorthand in format strings, and the explicit arguments behind them.
 #pragma once
 
-
 #include "derive/ast.h"
 #include "derive/attr.h"
 #include "syntax/cursor.h"
-#include "tokens/vec.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 

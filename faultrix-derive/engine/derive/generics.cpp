@@ -54,8 +54,8 @@ void ParamsInScope::crawl(const tree::Type& written, bool& found) const {
     // `T` and `T::Assoc` mention T; `std::T` does not, and a first segment
     // with arguments cannot be a type parameter.
     const tree::PathSegment& first = ty.path.segments.front();
-    if (!ty.path.leading_colon && first.args_kind == tree::PathSegment::Args::None && first.ident != nullptr &&
-        names_.count(unraw(first.ident->text)) != 0) {
+    if (!ty.path.leading_colon && first.args_kind == tree::PathSegment::Args::None &&
+        first.ident != nullptr && names_.count(unraw(first.ident->text)) != 0) {
       found = true;
     }
   }

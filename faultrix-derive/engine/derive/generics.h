@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "derive/sorted_set.h"
-
 #include "syntax/tree.h"
+#include "tokens/str.h"
 #include "tokens/token.h"
 #include "tokens/vec.h"
-#include "tokens/str.h"
 
 namespace fx {
 

@@ -1,8 +1,8 @@
 // The derive's entry: item tokens in, tokens to splice out.
 #pragma once
 
-#include "tokens/token.h"
 #include "tokens/str.h"
+#include "tokens/token.h"
 
 namespace fx {
 

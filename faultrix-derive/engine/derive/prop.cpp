@@ -2,8 +2,9 @@
 // the error's source, and which holds the backtrace; and what an enum as a
 // whole has. Pure queries over the model; nothing here reports errors.
 #include "derive/prop.h"
-#include "tokens/vec.h"
+
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 

@@ -2,7 +2,6 @@
 // holds the backtrace. The first field in declaration order wins every tie.
 #pragma once
 
-
 #include "derive/ast.h"
 #include "tokens/vec.h"
 

@@ -132,6 +132,8 @@ constexpr Action kFinish{ActionKind::Finish};
 
 using S = State;
 
+// One rule a line: the tables read as the grammar they encode.
+// clang-format off
 // The start of an operand.
 constexpr Rule kInit[] = {
     {kAnyGroup, go(S::Postfix)},
@@ -355,6 +357,7 @@ struct RuleList {
   template <size_t N>
   constexpr RuleList(const Rule (&r)[N]) : rules(r), size(N) {}
 };
+// clang-format on
 
 // The rules of a state. A switch rather than an array indexed by State, so
 // that the compiler checks every state has its list.
@@ -395,7 +398,7 @@ constexpr RuleList rules_of(State state) {
 // own rule after them.
 constexpr Str kBinaryOps[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
-    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">",
+    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",   "^",   "&",  "|",  "<",  ">",
 };
 
 // The tree at the cursor, or null at the end.
@@ -530,12 +533,9 @@ Result<bool> test(const Input& input, Cursor& c, uint32_t depth) {
       FX_TRY(parse_type(c, /*allow_plus=*/false));
       return true;
     }
-    case InputKind::ExprStart:
-      return starts_expression(c);
-    case InputKind::Always:
-      return true;
-    case InputKind::ArgumentEnd:
-      return t == nullptr || t->is_punct(',');
+    case InputKind::ExprStart: return starts_expression(c);
+    case InputKind::Always: return true;
+    case InputKind::ArgumentEnd: return t == nullptr || t->is_punct(',');
   }
   return false;
 }
@@ -559,9 +559,7 @@ Status scan_expr(Cursor& input) {
     }
     if (matched == nullptr) return unsupported(input);
     switch (matched->action.kind) {
-      case ActionKind::GoTo:
-        state = matched->action.state;
-        break;
+      case ActionKind::GoTo: state = matched->action.state; break;
       case ActionKind::EnterNested:
         ++depth;
         state = State::Init;

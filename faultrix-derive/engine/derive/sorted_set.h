@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+
 #include "tokens/vec.h"
 
 namespace fx {

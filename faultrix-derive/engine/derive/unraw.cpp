@@ -19,9 +19,7 @@ bool cannot_be_raw(Str word) {
 // be raw, or `gen`, which the 2024 edition reserves and every edition
 // accepts as `r#gen` (the derive cannot know the edition of the code it
 // writes into).
-bool local_is_raw(Str name) {
-  return (is_keyword(name) || name == "gen") && !cannot_be_raw(name);
-}
+bool local_is_raw(Str name) { return (is_keyword(name) || name == "gen") && !cannot_be_raw(name); }
 
 }  // namespace unraw_detail
 
@@ -72,9 +70,7 @@ size_t MemberUnraw::hash() const {
   return static_cast<size_t>(h);
 }
 
-String MemberUnraw::text() const {
-  return named_ ? String(ident_.stripped()) : to_string(index_);
-}
+String MemberUnraw::text() const { return named_ ? String(ident_.stripped()) : to_string(index_); }
 
 void MemberUnraw::to_tokens(TokenStream& out) const {
   if (named_) {

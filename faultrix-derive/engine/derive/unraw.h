@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tokens/token.h"
 #include "tokens/str.h"
+#include "tokens/token.h"
 
 namespace fx {
 
@@ -51,8 +51,19 @@ class IdentUnraw {
 
 class MemberUnraw {
  public:
-  static MemberUnraw named(IdentUnraw ident) { MemberUnraw m; m.named_ = true; m.ident_ = ident; m.span_ = ident.span(); return m; }
-  static MemberUnraw unnamed(uint32_t index, Span span = Span::call_site()) { MemberUnraw m; m.index_ = index; m.span_ = span; return m; }
+  static MemberUnraw named(IdentUnraw ident) {
+    MemberUnraw m;
+    m.named_ = true;
+    m.ident_ = ident;
+    m.span_ = ident.span();
+    return m;
+  }
+  static MemberUnraw unnamed(uint32_t index, Span span = Span::call_site()) {
+    MemberUnraw m;
+    m.index_ = index;
+    m.span_ = span;
+    return m;
+  }
 
   bool is_named() const { return named_; }
   const IdentUnraw& ident() const { return ident_; }

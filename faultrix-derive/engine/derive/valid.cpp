@@ -6,11 +6,10 @@
 // variant the whole variant, one about a field's type the type's tokens.
 #include "derive/valid.h"
 
-
 #include "derive/prop.h"
-#include "tokens/vec.h"
 #include "tokens/fail.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -41,14 +40,14 @@ bool contains_non_static_lifetime(const tree::Type& ty) {
         if (arg.kind == tree::GenericArgument::Kind::Lifetime && valid_detail::is_non_static(arg.lifetime)) {
           return true;
         }
-        if (arg.kind == tree::GenericArgument::Kind::Type && arg.type && contains_non_static_lifetime(*arg.type)) {
+        if (arg.kind == tree::GenericArgument::Kind::Type && arg.type &&
+            contains_non_static_lifetime(*arg.type)) {
           return true;
         }
       }
       return false;
     }
-    case tree::Type::Kind::Reference:
-      return valid_detail::is_non_static(ty.lifetime);
+    case tree::Type::Kind::Reference: return valid_detail::is_non_static(ty.lifetime);
     default:
       // Trait objects carry their lifetime as a bound, which the
       // conversion to `dyn Error + 'static` checks by itself.
@@ -60,25 +59,30 @@ bool contains_non_static_lifetime(const tree::Type& ty) {
 // exclude each other, on a struct, an enum or a variant.
 Status check_non_field_attrs(const Attrs& attrs) {
   if (attrs.from) {
-    return at_attribute(attrs.from->attr, "not expected here; the #[from] attribute belongs on a specific field");
+    return at_attribute(attrs.from->attr,
+                        "not expected here; the #[from] attribute belongs on a specific field");
   }
   if (attrs.source) {
-    return at_attribute(attrs.source->attr, "not expected here; the #[source] attribute belongs on a specific field");
+    return at_attribute(attrs.source->attr,
+                        "not expected here; the #[source] attribute belongs on a specific field");
   }
   if (attrs.backtrace != nullptr) {
-    return at_attribute(attrs.backtrace, "not expected here; the #[backtrace] attribute belongs on a specific field");
+    return at_attribute(attrs.backtrace,
+                        "not expected here; the #[backtrace] attribute belongs on a specific field");
   }
   // One node has one way to display itself: forwarding, a message, or a
   // function.
   if (attrs.transparent) {
     if (attrs.display) {
-      return at_attribute(attrs.display->attr, "cannot have both #[error(transparent)] and a display attribute");
+      return at_attribute(attrs.display->attr,
+                          "cannot have both #[error(transparent)] and a display attribute");
     }
     if (attrs.fmt) {
       return at_attribute(attrs.fmt->attr, "cannot have both #[error(transparent)] and #[error(fmt = ...)]");
     }
   } else if (attrs.display && attrs.fmt) {
-    return at_attribute(attrs.display->attr, "cannot have both #[error(fmt = ...)] and a format arguments attribute");
+    return at_attribute(attrs.display->attr,
+                        "cannot have both #[error(fmt = ...)] and a format arguments attribute");
   }
   return {};
 }
@@ -94,22 +98,26 @@ Status check_field_attrs(const Vec<Field>& fields) {
       from = &field;
     }
     if (field.attrs.source) {
-      if (marked_source != nullptr) return at_attribute(field.attrs.source->attr, "duplicate #[source] attribute");
+      if (marked_source != nullptr)
+        return at_attribute(field.attrs.source->attr, "duplicate #[source] attribute");
       marked_source = &field;
     }
     if (field.attrs.backtrace != nullptr) {
-      if (marked_backtrace != nullptr) return at_attribute(field.attrs.backtrace, "duplicate #[backtrace] attribute");
+      if (marked_backtrace != nullptr)
+        return at_attribute(field.attrs.backtrace, "duplicate #[backtrace] attribute");
       marked_backtrace = &field;
     }
     if (field.attrs.transparent) {
-      return at_attribute(field.attrs.transparent->attr,
-                          "#[error(transparent)] needs to go outside the enum or struct, not on an individual field");
+      return at_attribute(
+          field.attrs.transparent->attr,
+          "#[error(transparent)] needs to go outside the enum or struct, not on an individual field");
     }
   }
 
   // The converted value becomes the source, so the two must be one field.
   if (from != nullptr && marked_source != nullptr && from->member != marked_source->member) {
-    return at_attribute(from->attrs.from->attr, "#[from] is only supported on the source field, not any other field");
+    return at_attribute(from->attrs.from->attr,
+                        "#[from] is only supported on the source field, not any other field");
   }
 
   // A `From` impl can fill the converted field and a captured backtrace,
@@ -118,7 +126,8 @@ Status check_field_attrs(const Vec<Field>& fields) {
     size_t allowed = 1;
     if (distinct_backtrace_field(backtrace_field(fields), from) != nullptr) ++allowed;
     if (fields.size() > allowed) {
-      return at_attribute(from->attrs.from->attr, "deriving From requires no fields other than source and backtrace");
+      return at_attribute(from->attrs.from->attr,
+                          "deriving From requires no fields other than source and backtrace");
     }
   }
 
@@ -135,7 +144,8 @@ Status check_field_attrs(const Vec<Field>& fields) {
 
 Status Field::validate() const {
   // A message or fmt function describes a whole error, not one field.
-  const char* message = "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant";
+  const char* message =
+      "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant";
   if (attrs.display) return at_attribute(attrs.display->attr, message);
   if (attrs.fmt) return at_attribute(attrs.fmt->attr, message);
   return {};
@@ -156,8 +166,9 @@ Status Struct::validate() const {
   }
   // A struct has one Display, which the user can write as well as point to.
   if (attrs.fmt) {
-    return at_attribute(attrs.fmt->attr,
-                        "#[error(fmt = ...)] is only supported in enums; for a struct, handwrite your own Display impl");
+    return at_attribute(
+        attrs.fmt->attr,
+        "#[error(fmt = ...)] is only supported in enums; for a struct, handwrite your own Display impl");
   }
   FX_TRY(check_field_attrs(fields));
   for (const Field& field : fields) FX_TRY(field.validate());

@@ -3,7 +3,6 @@
 // are declared on the model (ast.h).
 #pragma once
 
-
 #include "derive/ast.h"
 #include "tokens/vec.h"
 

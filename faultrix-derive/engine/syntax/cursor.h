@@ -14,17 +14,16 @@
 #include <cstdint>
 
 #include "syntax/diagnostic.h"
+#include "tokens/str.h"
 #include "tokens/token.h"
 #include "tokens/vec.h"
-#include "tokens/str.h"
 
 namespace fx {
 
 class Cursor {
  public:
   Cursor() = default;
-  Cursor(const Token* begin, const Token* end, Span end_span)
-      : pos_(begin), end_(end), end_span_(end_span) {}
+  Cursor(const Token* begin, const Token* end, Span end_span) : pos_(begin), end_(end), end_span_(end_span) {}
   static Cursor over(const TokenStream& ts) { return Cursor(ts.begin(), ts.end(), Span::call_site()); }
   static Cursor over(TokenRange r, Span end_span) { return Cursor(r.begin, r.end, end_span); }
   // The contents of a delimited group; end of input is its closing delimiter.
@@ -43,12 +42,12 @@ class Cursor {
   // The next token looking through invisible groups, or null at the end.
   const Token* peek_token(size_t n = 0) const;
   bool peek_ident(Str text) const;  // exact text, raw never matches plain
-  bool peek_any_ident() const;                   // any identifier, keywords included
+  bool peek_any_ident() const;      // any identifier, keywords included
   bool peek_punct(char c) const;
   // A multi-character operator: every token but the last joint.
   bool peek_puncts(Str chars) const;
   bool peek_literal() const;
-  bool peek_lifetime() const;  // `'` joint + identifier
+  bool peek_lifetime() const;          // `'` joint + identifier
   bool peek_group(Delimiter d) const;  // delimited group (never looks through None)
 
   // Consumers; each returns the consumed token (first one for multi-token).
@@ -97,7 +96,7 @@ class Lookahead {
 
   bool peek_ident(Str text, Str display);  // display: "`transparent`"
   bool peek_punct(char c, Str display);
-  bool peek_string_literal();    // display: "string literal"
+  bool peek_string_literal();  // display: "string literal"
   bool peek_any_ident(Str display = "identifier");
   bool peek_lifetime(Str display = "lifetime");
   // Records an expectation without testing.

@@ -8,9 +8,7 @@
 
 namespace fx {
 
-Diagnostic Diagnostic::at(Span span, Str text) {
-  return between(span, span, text);
-}
+Diagnostic Diagnostic::at(Span span, Str text) { return between(span, span, text); }
 
 Diagnostic Diagnostic::over(TokenRange range, Str text) {
   // An empty range has no token to point at; first_span/last_span give the

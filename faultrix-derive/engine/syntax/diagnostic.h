@@ -86,14 +86,14 @@ using Status = Result<void>;
 
 // Evaluates a Result-returning expression; on failure returns its diagnostic
 // from the enclosing function (which must itself return a Result).
-#define FX_TRY(expr)                           \
-  do {                                         \
-    auto fx_try_result_ = (expr);              \
+#define FX_TRY(expr)                                              \
+  do {                                                            \
+    auto fx_try_result_ = (expr);                                 \
     if (!fx_try_result_.ok()) return fx_try_result_.take_error(); \
   } while (0)
 
 // Declares `var` from a Result-returning expression, or returns its error.
-#define FX_TRY_ASSIGN(var, expr)                                   \
-  auto var##_fx_result_ = (expr);                                  \
+#define FX_TRY_ASSIGN(var, expr)                                    \
+  auto var##_fx_result_ = (expr);                                   \
   if (!var##_fx_result_.ok()) return var##_fx_result_.take_error(); \
   auto var = ::fx::move(var##_fx_result_.value())

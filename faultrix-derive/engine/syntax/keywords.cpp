@@ -13,12 +13,11 @@ namespace keywords_detail {
 // from the 2024 edition on, where rustc already rejects it as a name, so it
 // stays usable for older editions.
 constexpr Str kReserved[] = {
-    "_",      "abstract", "as",     "async",  "await",   "become", "box",   "break",  "const",
-    "continue", "do",     "dyn",    "else",   "enum",    "extern", "false", "final",  "fn",
-    "for",    "if",       "impl",   "in",     "let",     "loop",   "macro", "match",  "mod",
-    "move",   "mut",      "override", "priv", "pub",     "ref",    "return", "static", "struct",
-    "trait",  "true",     "try",    "type",   "typeof",  "unsafe", "unsized", "use",  "virtual",
-    "where",  "while",    "yield",
+    "_",      "abstract", "as",      "async",  "await",   "become", "box",   "break", "const", "continue",
+    "do",     "dyn",      "else",    "enum",   "extern",  "false",  "final", "fn",    "for",   "if",
+    "impl",   "in",       "let",     "loop",   "macro",   "match",  "mod",   "move",  "mut",   "override",
+    "priv",   "pub",      "ref",     "return", "static",  "struct", "trait", "true",  "try",   "type",
+    "typeof", "unsafe",   "unsized", "use",    "virtual", "where",  "while", "yield",
 };
 constexpr size_t kLongestReserved = 8;
 

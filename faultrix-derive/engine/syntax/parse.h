@@ -12,8 +12,8 @@
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/vec.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 

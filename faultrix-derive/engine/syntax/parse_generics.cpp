@@ -91,9 +91,7 @@ Status predicate(Cursor& c) {
 
 // What ends a where clause: the item's body, the `;` of a unit or tuple
 // struct, or the end of the input.
-bool at_where_end(const Cursor& c) {
-  return c.eof() || c.peek_group(Delimiter::Brace) || c.peek_punct(';');
-}
+bool at_where_end(const Cursor& c) { return c.eof() || c.peek_group(Delimiter::Brace) || c.peek_punct(';'); }
 
 }  // namespace parse_generics_detail
 

@@ -8,7 +8,6 @@
 // recurse deeper than that.
 #pragma once
 
-
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"

@@ -3,8 +3,8 @@
 // discriminants) or a union.
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
-#include "tokens/vec.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 

@@ -22,8 +22,7 @@ Result<LitStr> parse_lit_str(Cursor& c) {
 }
 
 Result<uint32_t> parse_index_literal(const Token& literal) {
-  Opt<IntegerParts> parts =
-      literal.is_literal() ? integer_literal_parts(literal) : Opt<IntegerParts>{};
+  Opt<IntegerParts> parts = literal.is_literal() ? integer_literal_parts(literal) : Opt<IntegerParts>{};
   if (!parts || !parts->suffix.empty()) return Diagnostic::at(literal.span, "expected unsuffixed integer");
   Str digits = parts->digits;
   uint32_t radix = 10;

@@ -232,7 +232,8 @@ Result<tree::Type> type(Cursor& c, bool allow_plus, int depth) {
   // An empty invisible group (an empty `$vis` substitution) stands for
   // nothing.
   while (c.pos() != c.end() && c.pos()->is_group(Delimiter::None) && c.pos()->len == 0) c.tree();
-  if (c.pos() != c.end() && c.pos()->is_group(Delimiter::None)) return parse_type_detail::group_type(c, depth);
+  if (c.pos() != c.end() && c.pos()->is_group(Delimiter::None))
+    return parse_type_detail::group_type(c, depth);
   const Token* begin = node_start(c);
   FX_TRY_ASSIGN(out, parse_type_detail::type_body(c, allow_plus, depth));
   out.tokens = node_range(begin, c);

@@ -1,6 +1,7 @@
 // Queries on syntax-tree nodes, and generics split into the three pieces
 // an impl header writes: `impl<...> Trait for Type<...> where ...`.
 #include "syntax/tree.h"
+
 #include "tokens/str.h"
 
 namespace fx::tree {

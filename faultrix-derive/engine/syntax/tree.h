@@ -3,15 +3,14 @@
 // Nodes borrow from the input TokenStream (which outlives them): every node
 // keeps the TokenRange it was parsed from, so diagnostics can cover it and
 // generators can copy its tokens. The types live in `fx::tree` so that the
-// derive's model (`fx::Field`, `fx::Variant`, ...) can use the plain names. Only what the derive reads is structured;
-// the rest (bounds, discriminants, visibility) is kept as checked tokens.
+// derive's model (`fx::Field`, `fx::Variant`, ...) can use the plain names. Only what the derive reads is
+// structured; the rest (bounds, discriminants, visibility) is kept as checked tokens.
 #pragma once
 
-
-#include "tokens/token.h"
-#include "tokens/vec.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
+#include "tokens/token.h"
+#include "tokens/vec.h"
 
 namespace fx::tree {
 
@@ -28,9 +27,9 @@ struct Attribute {
   const Token* bracket = nullptr;  // the `[...]` group
   TokenRange path;                 // tokens of the path, `::` included
   Style style = Style::Path;
-  const Token* list = nullptr;     // List: the delimited group after the path
-  const Token* eq = nullptr;       // NameValue: the `=`
-  TokenRange value;                // NameValue: the tokens after `=`
+  const Token* list = nullptr;  // List: the delimited group after the path
+  const Token* eq = nullptr;    // NameValue: the `=`
+  TokenRange value;             // NameValue: the tokens after `=`
 
   // Whole attribute, `#` to `]`.
   TokenRange tokens() const { return TokenRange{pound, bracket->next()}; }
@@ -52,7 +51,7 @@ struct GenericArgument {
   Kind kind = Kind::Type;
   TokenRange tokens;
   const Token* lifetime = nullptr;  // Lifetime: the identifier after `'`
-  Type* type = nullptr;  // Type (and AssocType's value)
+  Type* type = nullptr;             // Type (and AssocType's value)
 };
 
 struct PathSegment {
@@ -191,9 +190,9 @@ struct DeriveInput {
   const Token* keyword = nullptr;  // `struct`, `enum` or `union`
   const Token* ident = nullptr;
   Generics generics;
-  Fields fields;                  // Struct, Union (Union: always Named)
+  Fields fields;          // Struct, Union (Union: always Named)
   Vec<Variant> variants;  // Enum
-  TokenRange tokens;              // the whole item
+  TokenRange tokens;      // the whole item
 };
 
 }  // namespace fx::tree

@@ -1,18 +1,20 @@
 // Building the model: fields and members, container kinds, inheritance of
 // the enum's display attributes, type-parameter use, and which error wins.
 #include "derive/ast.h"
+
 #include "syntax/parse.h"
-#include "tokens/literal.h"
 #include "tests/support/testing.h"
+#include "tokens/literal.h"
 
 namespace fx {
 namespace {
 
 class AstTest : public testing::EngineTest {
  protected:
-
   // The message as the record now holds it (rewritten or not).
-  static std::string message(const Display& d) { return std::string(string_literal_value(d.message_token).value_or("<not a string>")); }
+  static std::string message(const Display& d) {
+    return std::string(string_literal_value(d.message_token).value_or("<not a string>"));
+  }
 };
 
 TEST_F(AstTest, StructShapesAndMembers) {
@@ -91,7 +93,8 @@ TEST_F(AstTest, EnumTransparentAndFmtAreInheritedToo) {
 }
 
 TEST_F(AstTest, TypeParameterUse) {
-  Input s = model_ok("struct S<'a, T, const N: usize> { a: T, b: Option<T>, c: &'a T, d: [u8; N], e: String, f: T::Assoc }");
+  Input s = model_ok(
+      "struct S<'a, T, const N: usize> { a: T, b: Option<T>, c: &'a T, d: [u8; N], e: String, f: T::Assoc }");
   const auto& f = s.struct_->fields;
   ASSERT_EQ(f.size(), 6u);
   bool expected[] = {true, true, false, false, false, true};

@@ -1,13 +1,14 @@
 // Reading helper attributes into records: every message with the source
 // text it covers, which of two problems is reported, what the records hold,
 // and what is ignored.
-#include "derive/ast.h"
 #include "derive/attr.h"
+
+#include "derive/ast.h"
 #include "syntax/parse.h"
+#include "tests/support/testing.h"
 #include "tokens/context.h"
 #include "tokens/lexer.h"
 #include "tokens/literal.h"
-#include "tests/support/testing.h"
 
 namespace fx {
 namespace {
@@ -31,7 +32,6 @@ class AttrTest : public testing::EngineTest {
     }
     return std::move(r.value());
   }
-
 };
 
 struct ErrorCase {
@@ -53,8 +53,8 @@ TEST_F(AttrTest, EveryMessageAtItsSpan) {
       {"struct S { #[from] #[ from ] a: E }", "duplicate #[from] attribute", "#[ from ]"},
       {"#[error(\"a\")] #[error(\"b\")] struct S;", "only one #[error(...)] attribute is allowed",
        "#[error(\"b\")]"},
-      {"enum E { #[error(transparent)] #[error( transparent )] A(E) }", "duplicate #[error(transparent)] attribute",
-       "#[error( transparent )]"},
+      {"enum E { #[error(transparent)] #[error( transparent )] A(E) }",
+       "duplicate #[error(transparent)] attribute", "#[error( transparent )]"},
       {"enum E { #[error(fmt = f)] #[error(fmt = g)] A }", "duplicate #[error(fmt = ...)] attribute",
        "#[error(fmt = g)]"},
       {"struct S { #[source(x)] a: E }", "unexpected token in attribute", "("},
@@ -67,7 +67,8 @@ TEST_F(AttrTest, EveryMessageAtItsSpan) {
       {"#[error(b\"x\")] struct S;", "expected one of: string literal, `transparent`, `fmt`", "b\"x\""},
       {"#[error(r#transparent)] struct S;", "expected one of: string literal, `transparent`, `fmt`",
        "r#transparent"},
-      {"#[error()] struct S;", "unexpected end of input, expected one of: string literal, `transparent`, `fmt`", ")"},
+      {"#[error()] struct S;",
+       "unexpected end of input, expected one of: string literal, `transparent`, `fmt`", ")"},
       {"#[error(transparent, x)] struct S(E);", "unexpected token", ","},
       {"enum E { #[error(fmt = f, x)] A }", "unexpected token", ","},
       {"#[error(\"a\", .0u8)] struct S(u8);", "expected unsuffixed integer", "0u8"},
@@ -109,14 +110,14 @@ TEST_F(AttrTest, FirstProblemWins) {
       // Arguments are parsed before the duplicate check.
       {"#[error(\"a\")] #[error(\"b\", .0u8)] struct S(u8);", "expected unsuffixed integer", "0u8"},
       // The duplicate is found before the leftover tokens.
-      {"#[error(transparent)] #[error(transparent, x)] struct S(E);", "duplicate #[error(transparent)] attribute",
-       "#[error(transparent, x)]"},
+      {"#[error(transparent)] #[error(transparent, x)] struct S(E);",
+       "duplicate #[error(transparent)] attribute", "#[error(transparent, x)]"},
       // Attributes are read in source order.
       {"struct S { #[source(x)] #[from] #[from] a: E }", "unexpected token in attribute", "("},
       {"struct S { #[from] #[from] #[source(x)] a: E }", "duplicate #[from] attribute", "#[from]"},
       // The item's attributes before its fields', earlier fields first.
-      {"#[error] struct S { #[source(x)] a: E }", "expected attribute arguments in parentheses: #[error(...)]",
-       "error"},
+      {"#[error] struct S { #[source(x)] a: E }",
+       "expected attribute arguments in parentheses: #[error(...)]", "error"},
       {"struct S { #[source = 1] a: E, #[source(2)] b: E }", "unexpected token in attribute", "="},
   };
   for (const ErrorCase& c : cases) {
@@ -193,15 +194,17 @@ TEST_F(AttrTest, MessageFormRecord) {
 }
 
 TEST_F(AttrTest, TransparentFmtSourceFromBacktraceRecords) {
-  Attrs item = ok(item_attrs("#[doc = \"x\"] #[error(\"m\")] #[error( transparent )] #[error(fmt = a::b::<T>)] struct S;"));
+  Attrs item = ok(item_attrs(
+      "#[doc = \"x\"] #[error(\"m\")] #[error( transparent )] #[error(fmt = a::b::<T>)] struct S;"));
   // The three forms of #[error(...)] are counted apart; validation judges
   // the combination.
   ASSERT_TRUE(item.display);
   ASSERT_TRUE(item.transparent);
   ASSERT_TRUE(item.fmt);
   EXPECT_EQ(covered(item.transparent->span), "transparent");
-  EXPECT_EQ(covered(item.transparent->attr->tokens().first_span(), item.transparent->attr->tokens().last_span()),
-            "#[error( transparent )]");
+  EXPECT_EQ(
+      covered(item.transparent->attr->tokens().first_span(), item.transparent->attr->tokens().last_span()),
+      "#[error( transparent )]");
   EXPECT_EQ(item.fmt->path.text(), text_of("a::b::<T>"));
 
   for (const char* path : {"f", "Self::describe", "<T as Tr>::fmt", "crate::m::f", "::m::f"}) {

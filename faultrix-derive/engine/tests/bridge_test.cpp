@@ -13,8 +13,8 @@
 
 #include "bridge/entry.h"
 #include "bridge/wire.h"
-#include "tests/support/wire_input.h"
 #include "syntax/parse.h"
+#include "tests/support/wire_input.h"
 #include "tokens/context.h"
 #include "tokens/lexer.h"
 

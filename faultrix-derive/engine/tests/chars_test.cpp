@@ -39,8 +39,7 @@ TEST_F(CharsTest, AsciiClassesHoldExactlyTheirCharacters) {
   EXPECT_EQ(ascii_members(is_hex_digit), "0123456789ABCDEFabcdef");
   EXPECT_EQ(ascii_members(is_punct_char), "!#$%&'*+,-./:;<=>?@^|~");
   EXPECT_EQ(ascii_members(is_id_start), "ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(ascii_members(is_id_continue),
-            "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(ascii_members(is_id_continue), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
 }
 
 TEST_F(CharsTest, HexDigitValuesBothWays) {
@@ -54,8 +53,8 @@ TEST_F(CharsTest, HexDigitValuesBothWays) {
   EXPECT_EQ(hex_digit_value('F'), 15);
   // Only the low four bits count.
   EXPECT_EQ(hex_digit(0x1F), 'f');
-  for (uint32_t c : {0u, uint32_t{'/'}, uint32_t{':'}, uint32_t{'@'}, uint32_t{'G'}, uint32_t{'`'}, uint32_t{'g'},
-                     0xFF10u /* fullwidth 0 */}) {
+  for (uint32_t c : {0u, uint32_t{'/'}, uint32_t{':'}, uint32_t{'@'}, uint32_t{'G'}, uint32_t{'`'},
+                     uint32_t{'g'}, 0xFF10u /* fullwidth 0 */}) {
     SCOPED_TRACE(c);
     EXPECT_EQ(hex_digit_value(c), -1);
   }
@@ -67,20 +66,20 @@ TEST_F(CharsTest, ClassesBeyondAscii) {
     bool id_start;
     bool id_continue;
   } cases[] = {
-      {0xE9, true, true},      // é
-      {0x3B1, true, true},     // α
-      {0x3042, true, true},    // あ
-      {0x10000, true, true},   // Linear B
-      {0xB7, false, true},     // middle dot
-      {0x301, false, true},    // combining acute accent
-      {0x200D, false, true},   // zero width joiner
-      {0xAB, false, false},    // «, the lexer's invisible-group marker
-      {0xD7, false, false},    // ×
-      {0x2192, false, false},  // →
-      {0x3000, false, false},  // ideographic space
-      {0xE000, false, false},  // private use
-      {0xFFFD, false, false},  // the replacement character
-      {0x1F600, false, false}, // 😀
+      {0xE9, true, true},       // é
+      {0x3B1, true, true},      // α
+      {0x3042, true, true},     // あ
+      {0x10000, true, true},    // Linear B
+      {0xB7, false, true},      // middle dot
+      {0x301, false, true},     // combining acute accent
+      {0x200D, false, true},    // zero width joiner
+      {0xAB, false, false},     // «, the lexer's invisible-group marker
+      {0xD7, false, false},     // ×
+      {0x2192, false, false},   // →
+      {0x3000, false, false},   // ideographic space
+      {0xE000, false, false},   // private use
+      {0xFFFD, false, false},   // the replacement character
+      {0x1F600, false, false},  // 😀
       {0x110000, false, false},
       // A `char` with its high bit set, widened as a signed value.
       {0xFFFFFFE9, false, false},
@@ -105,9 +104,9 @@ TEST_F(CharsTest, ScalarValues) {
     uint32_t c;
     bool scalar;
   } cases[] = {
-      {0, true},          {0xD7FF, true},    {0xD800, false},     {0xDBFF, false},     {0xDC00, false},
-      {0xDFFF, false},    {0xE000, true},    {0xFFFF, true},      {0x10FFFF, true},    {0x110000, false},
-      {0xFFFFFFFF, false},
+      {0, true},        {0xD7FF, true},    {0xD800, false},     {0xDBFF, false},
+      {0xDC00, false},  {0xDFFF, false},   {0xE000, true},      {0xFFFF, true},
+      {0x10FFFF, true}, {0x110000, false}, {0xFFFFFFFF, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.c);
@@ -125,15 +124,15 @@ TEST_F(CharsTest, WellFormedUtf8) {
       {std::string_view("\0", 1), 0},
       {"A", 0x41},
       {"\x7F", 0x7F},
-      {"\xC2\x80", 0x80},              // smallest two-byte value
+      {"\xC2\x80", 0x80},  // smallest two-byte value
       {"\xC3\xA9", 0xE9},
-      {"\xDF\xBF", 0x7FF},             // largest two-byte value
-      {"\xE0\xA0\x80", 0x800},         // smallest three-byte value
-      {"\xED\x9F\xBF", 0xD7FF},        // just below the surrogates
-      {"\xEE\x80\x80", 0xE000},        // just above them
+      {"\xDF\xBF", 0x7FF},       // largest two-byte value
+      {"\xE0\xA0\x80", 0x800},   // smallest three-byte value
+      {"\xED\x9F\xBF", 0xD7FF},  // just below the surrogates
+      {"\xEE\x80\x80", 0xE000},  // just above them
       {"\xEF\xBF\xBD", 0xFFFD},
-      {"\xEF\xBF\xBF", 0xFFFF},        // largest three-byte value
-      {"\xF0\x90\x80\x80", 0x10000},   // smallest four-byte value
+      {"\xEF\xBF\xBF", 0xFFFF},       // largest three-byte value
+      {"\xF0\x90\x80\x80", 0x10000},  // smallest four-byte value
       {"\xF0\x9F\x98\x80", 0x1F600},
       {"\xF4\x8F\xBF\xBF", 0x10FFFF},  // the last scalar value
   };
@@ -163,7 +162,7 @@ TEST_F(CharsTest, MalformedUtf8) {
     const char* bytes;
     size_t bad_at;  // where the malformed sequence starts
   } cases[] = {
-      {"\x80", 0},                  // a continuation byte alone
+      {"\x80", 0},  // a continuation byte alone
       {"\xBF", 0},
       {"\xC0\x80", 0},              // overlong U+0000
       {"\xC1\xBF", 0},              // overlong U+007F
@@ -179,14 +178,14 @@ TEST_F(CharsTest, MalformedUtf8) {
       {"\xFC\x84\x80\x80\x80\x80", 0},
       {"\xFE", 0},
       {"\xFF", 0},
-      {"\xC2", 0},                  // truncated
+      {"\xC2", 0},  // truncated
       {"\xE0\xA0", 0},
       {"\xF0\x90\x80", 0},
-      {"\xC2\x41", 0},              // a lead byte without its continuation
+      {"\xC2\x41", 0},  // a lead byte without its continuation
       {"\xE0\xA0\xC0", 0},
       {"\xF0\x90\x80\x7F", 0},
-      {"\xC3\xA9\xA9", 2},          // é, then a stray continuation byte
-      {"x\xF0\x9F\x98", 1},         // 😀 cut short
+      {"\xC3\xA9\xA9", 2},   // é, then a stray continuation byte
+      {"x\xF0\x9F\x98", 1},  // 😀 cut short
   };
   for (const Case& c : cases) {
     Str bytes(c.bytes);
@@ -204,7 +203,8 @@ TEST_F(CharsTest, MalformedUtf8) {
 TEST_F(CharsTest, DecodingScansAnyBytes) {
   // Each malformed byte becomes one U+FFFD and the scan goes on after it.
   Str text("a\xFF\xC3\xA9\xED\xA0\x80z");
-  uint32_t expected[] = {'a', kReplacementChar, 0xE9, kReplacementChar, kReplacementChar, kReplacementChar, 'z'};
+  uint32_t expected[] = {'a', kReplacementChar, 0xE9, kReplacementChar, kReplacementChar, kReplacementChar,
+                         'z'};
   size_t i = 0;
   for (uint32_t want : expected) {
     SCOPED_TRACE(i);

@@ -38,8 +38,8 @@ class ExpandEnumTest : public testing::EngineTest {
 };
 
 TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
-  TokenStream out = expand(
-      "enum E<T> { #[error(\"io\")] Io(#[from] std::io::Error), #[error(\"other {0}\")] Other(T) }");
+  TokenStream out =
+      expand("enum E<T> { #[error(\"io\")] Io(#[from] std::io::Error), #[error(\"other {0}\")] Other(T) }");
   EXPECT_TOKENS(out, R"(
     #[allow(unused_qualifications)] #[automatically_derived]
     impl<T> ::faultrix::__private21::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
@@ -78,7 +78,8 @@ TEST_F(ExpandEnumTest, EnumWithoutVariants) {
     #[allow(unused_qualifications)] #[automatically_derived]
     impl ::faultrix::__private21::Error for Never {}
     #[allow(unused_qualifications)] #[automatically_derived]
-    impl ::core::fmt::Display for Never { )") + kFmtSig + " " + kMatchAllow + " match *self {} } }");
+    impl ::core::fmt::Display for Never { )") +
+                                             kFmtSig + " " + kMatchAllow + " match *self {} } }");
 }
 
 TEST_F(ExpandEnumTest, SourceArms) {
@@ -222,8 +223,9 @@ TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {
       #[error("d")] D { #[from] #[backtrace] source: Traced },
     })");
   std::string text(out.text());
-  const char* lints = "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
-                      "clippy::needless_lifetimes,)] #[automatically_derived] ";
+  const char* lints =
+      "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
+      "clippy::needless_lifetimes,)] #[automatically_derived] ";
   std::string a = text_of(std::string(lints) + R"(
     impl<'a> ::core::convert::From<std::io::Error> for E<'a> {
       #[allow(clippy::redundant_field_names)]

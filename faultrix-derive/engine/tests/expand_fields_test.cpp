@@ -12,7 +12,6 @@ namespace {
 
 class ExpandFieldsTest : public testing::EngineTest {
  protected:
-
   // Model fields with members and types only: what these generators read.
   static Vec<Field> fields_of(const tree::DeriveInput& item) {
     Vec<Field> out;
@@ -20,7 +19,8 @@ class ExpandFieldsTest : public testing::EngineTest {
     for (const tree::Field& f : item.fields.fields) {
       Field field;
       field.node = &f;
-      field.member = f.ident != nullptr ? MemberUnraw::named(IdentUnraw(*f.ident)) : MemberUnraw::unnamed(position);
+      field.member =
+          f.ident != nullptr ? MemberUnraw::named(IdentUnraw(*f.ident)) : MemberUnraw::unnamed(position);
       field.ty = &f.ty;
       out.push_back(std::move(field));
       ++position;
@@ -31,7 +31,6 @@ class ExpandFieldsTest : public testing::EngineTest {
   const tree::Type& type_of(std::string_view ty) {
     return parse("struct S { f: " + std::string(ty) + " }").fields.fields.at(0).ty;
   }
-
 };
 
 TEST_F(ExpandFieldsTest, OptionRecognition) {
@@ -91,7 +90,8 @@ TEST_F(ExpandFieldsTest, FieldPatterns) {
       // Keyword names stay raw; others lose a needless prefix.
       {"struct S { r#type: u8, r#kind: u8, r#match: u8 }", "{ r#type, kind, r#match }"},
       {"struct S(u8, String);", "(_0, _1)"},
-      {"struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8);", "(_0, _1, _2, _3, _4, _5, _6, _7, _8, _9, _10)"},
+      {"struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8);",
+       "(_0, _1, _2, _3, _4, _5, _6, _7, _8, _9, _10)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -132,11 +132,13 @@ TEST_F(ExpandFieldsTest, FromInitializers) {
       {"struct S(io::Error);", -1, "{ 0: source, }"},
       {"struct S { source: Option<io::Error> }", -1, "{ source: ::core::option::Option::Some(source), }"},
       {"struct S { source: io::Error, backtrace: Backtrace }", 1,
-       "{ source: source, backtrace: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+       "{ source: source, backtrace: "
+       "::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
       {"struct S(io::Error, Option<Backtrace>);", 1,
        "{ 0: source, 1: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()), }"},
       {"struct S { bt: std::backtrace::Backtrace, r#type: Option<E> }", 0,
-       "{ r#type: ::core::option::Option::Some(source), bt: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+       "{ r#type: ::core::option::Option::Some(source), bt: "
+       "::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -151,18 +153,21 @@ TEST_F(ExpandFieldsTest, FromInitializers) {
 }
 
 TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
-  const tree::DeriveInput& item = parse("#[from] struct S<'a, T: Clone> where T: Copy { cause: Option<E>, r: &'a T }");
+  const tree::DeriveInput& item =
+      parse("#[from] struct S<'a, T: Clone> where T: Copy { cause: Option<E>, r: &'a T }");
   Vec<Field> fields = fields_of(item);
   Span from_span = item.attrs.at(0).pound->span;
   fields[0].attrs.from = From{&item.attrs[0], from_span};
   TokenStream ty = lex_plain("S");
   tree::SplitGenerics split = tree::split_for_impl(item.generics);
   TokenStream out = from_impl(item.generics, split, ty, ty, fields[0], nullptr);
-  EXPECT_TOKENS(out,
-                "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, clippy::needless_lifetimes,)] "
-                "#[automatically_derived] impl<'a, T: Clone> ::core::convert::From<E> for S<'a, T> where T: Copy { "
-                "#[allow(clippy::redundant_field_names)] fn from(source: E) -> Self { "
-                "S { cause: ::core::option::Option::Some(source), } } }");
+  EXPECT_TOKENS(
+      out,
+      "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
+      "clippy::needless_lifetimes,)] "
+      "#[automatically_derived] impl<'a, T: Clone> ::core::convert::From<E> for S<'a, T> where T: Copy { "
+      "#[allow(clippy::redundant_field_names)] fn from(source: E) -> Self { "
+      "S { cause: ::core::option::Option::Some(source), } } }");
 
   // The allow attribute is call-site; from `#[automatically_derived]` on,
   // the impl's own tokens are at the attribute, resolved at the call site
@@ -205,10 +210,11 @@ TEST_F(ExpandFieldsTest, FromImplWithoutLifetimesAllowsTwoLints) {
   TokenStream ty = lex_plain("E");
   TokenStream constructor = lex_plain("E::V");
   tree::SplitGenerics split = tree::split_for_impl(item.generics);
-  EXPECT_TOKENS(from_impl(item.generics, split, ty, constructor, field, nullptr),
-                "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
-                "impl<T, const N: usize> ::core::convert::From<X> for E<T, N> { "
-                "#[allow(clippy::redundant_field_names)] fn from(source: X) -> Self { E::V { 0: source, } } }");
+  EXPECT_TOKENS(
+      from_impl(item.generics, split, ty, constructor, field, nullptr),
+      "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
+      "impl<T, const N: usize> ::core::convert::From<X> for E<T, N> { "
+      "#[allow(clippy::redundant_field_names)] fn from(source: X) -> Self { E::V { 0: source, } } }");
 }
 
 }  // namespace

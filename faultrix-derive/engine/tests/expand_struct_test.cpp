@@ -67,7 +67,8 @@ TEST_F(ExpandStructTest, ImplShapes) {
        cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
             "::core::option::Option::Some(self.source.as_ref()? .as_dyn_error()) }", kProvideSig,
             "use ::faultrix::__private21::FaultrixProvide as _; "
-            "if let ::core::option::Option::Some(source) = &self.source { source.faultrix_provide(request); } "
+            "if let ::core::option::Option::Some(source) = &self.source { source.faultrix_provide(request); "
+            "} "
             "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.backtrace); } }",
             kDisplayImpl, "::core::fmt::Display for E", kFmtSig,
             "#[allow(unused_variables, deprecated)] let Self { source, backtrace } = self; "
@@ -77,16 +78,17 @@ TEST_F(ExpandStructTest, ImplShapes) {
             "fn from(source: C) -> Self { E { source: ::core::option::Option::Some(source), "
             "backtrace: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), } } }"})},
       // No message and not transparent: no Display impl, roles still apply.
-      {"struct E { source: C }",
-       cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-            "::core::option::Option::Some(self.source.as_dyn_error()) } }"})},
+      {"struct E { source: C }", cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
+                                      "::core::option::Option::Some(self.source.as_dyn_error()) } }"})},
       {"struct E;", cat({kErrorImpl, "::faultrix::__private21::Error for E {}"})},
-      {"#[error(\"unit\")] struct U;",
-       cat({kErrorImpl, "::faultrix::__private21::Error for U {}", kDisplayImpl, "::core::fmt::Display for U",
-            kFmtSig, "#[allow(unused_variables, deprecated)] let Self {} = self; __formatter.write_str(\"unit\") } }"})},
-      {"#[error(\"tuple\")] struct T(u8);",
-       cat({kErrorImpl, "::faultrix::__private21::Error for T {}", kDisplayImpl, "::core::fmt::Display for T",
-            kFmtSig, "#[allow(unused_variables, deprecated)] let Self(_0) = self; __formatter.write_str(\"tuple\") } }"})},
+      {"#[error(\"unit\")] struct U;", cat({kErrorImpl, "::faultrix::__private21::Error for U {}",
+                                            kDisplayImpl, "::core::fmt::Display for U", kFmtSig,
+                                            "#[allow(unused_variables, deprecated)] let Self {} = self; "
+                                            "__formatter.write_str(\"unit\") } }"})},
+      {"#[error(\"tuple\")] struct T(u8);", cat({kErrorImpl, "::faultrix::__private21::Error for T {}",
+                                                 kDisplayImpl, "::core::fmt::Display for T", kFmtSig,
+                                                 "#[allow(unused_variables, deprecated)] let Self(_0) = "
+                                                 "self; __formatter.write_str(\"tuple\") } }"})},
       // A shorthand placeholder brings the display adapter into scope.
       {"#[error(\"code {0}\")] struct T(u8);",
        cat({kErrorImpl, "::faultrix::__private21::Error for T {}", kDisplayImpl, "::core::fmt::Display for T",
@@ -99,7 +101,8 @@ TEST_F(ExpandStructTest, ImplShapes) {
        cat({kErrorImpl, "::faultrix::__private21::Error for r#Match {", kSourceSig,
             "::core::option::Option::Some(self.source.as_dyn_error()) } }", kDisplayImpl,
             "::core::fmt::Display for r#Match", kFmtSig,
-            "#[allow(unused_variables, deprecated)] let Self { source } = self; __formatter.write_str(\"x\") } }",
+            "#[allow(unused_variables, deprecated)] let Self { source } = self; __formatter.write_str(\"x\") "
+            "} }",
             "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
             "impl ::core::convert::From<C> for r#Match { #[allow(clippy::redundant_field_names)] "
             "fn from(source: C) -> Self { r#Match { source: source, } } }"})},
@@ -122,9 +125,11 @@ TEST_F(ExpandStructTest, InferredBounds) {
       {"#[error(\"x\")] struct S<'a, const N: usize> { r: &'a [u8; N] }", "", ""},
       // A generic source is bounded on its inner type when optional.
       {"#[error(\"x\")] struct S<T> { #[source] s: Option<T> }",
-       "where T: ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display", ""},
+       "where T: ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display",
+       ""},
       {"#[error(\"x\")] struct S<T> { source: Box<T> }",
-       "where Box<T> : ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + ::core::fmt::Display",
+       "where Box<T> : ::faultrix::__private21::Error + 'static, Self: ::core::fmt::Debug + "
+       "::core::fmt::Display",
        ""},
       // A concrete source adds nothing.
       {"#[error(\"x\")] struct S<T> { #[source] s: std::io::Error, t: T }",
@@ -136,15 +141,18 @@ TEST_F(ExpandStructTest, InferredBounds) {
       {"#[error(\"{y} {x:?}\")] struct S<T, U> { x: T, y: U }",
        "where Self: ::core::fmt::Debug + ::core::fmt::Display",
        "where T: ::core::fmt::Debug, U: ::core::fmt::Display"},
-      {"#[error(\"{x:x} {x} {x:?}\")] struct S<T> { x: T }", "where Self: ::core::fmt::Debug + ::core::fmt::Display",
+      {"#[error(\"{x:x} {x} {x:?}\")] struct S<T> { x: T }",
+       "where Self: ::core::fmt::Debug + ::core::fmt::Display",
        "where T: ::core::fmt::Debug + ::core::fmt::Display + ::core::fmt::LowerHex"},
       {"#[error(\"{0} {1}\")] struct S<T>(T, u8);", "where Self: ::core::fmt::Debug + ::core::fmt::Display",
        "where T: ::core::fmt::Display"},
       // Behind a reference there is nothing to bound.
-      {"#[error(\"{0}\")] struct S<'a, T>(&'a T);", "where Self: ::core::fmt::Debug + ::core::fmt::Display", ""},
+      {"#[error(\"{0}\")] struct S<'a, T>(&'a T);", "where Self: ::core::fmt::Debug + ::core::fmt::Display",
+       ""},
       // The item's own predicates come first, on both impls.
       {"#[error(\"{0}\")] struct S<T>(T) where T: Clone;",
-       "where T: Clone, Self: ::core::fmt::Debug + ::core::fmt::Display", "where T: Clone, T: ::core::fmt::Display"},
+       "where T: Clone, Self: ::core::fmt::Debug + ::core::fmt::Display",
+       "where T: Clone, T: ::core::fmt::Display"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -218,11 +226,13 @@ TEST_F(ExpandStructTest, NoProvideWhereTheHostCannotCompileIt) {
 }
 
 TEST_F(ExpandStructTest, LifetimeParametersAllowTheLifetimeLintsOnFrom) {
-  TokenStream out = expand("#[error(\"x\")] struct S<'a> { #[from] source: E, r: std::marker::PhantomData<&'a ()> }");
-  EXPECT_NE(out.text().find(text_of("#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
-                                    "clippy::needless_lifetimes,)] #[automatically_derived] impl<'a> "
-                                    "::core::convert::From<E> for S<'a>")),
-            std::string::npos)
+  TokenStream out =
+      expand("#[error(\"x\")] struct S<'a> { #[from] source: E, r: std::marker::PhantomData<&'a ()> }");
+  EXPECT_NE(
+      out.text().find(text_of("#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
+                              "clippy::needless_lifetimes,)] #[automatically_derived] impl<'a> "
+                              "::core::convert::From<E> for S<'a>")),
+      std::string::npos)
       << out.text();
 }
 

@@ -42,8 +42,10 @@ TEST_F(ExpandTest, UnionIsRefusedOverTheWholeItem) {
 
   TokenStream out = derive(item);
   ASSERT_TRUE(has_compile_error(out));
-  EXPECT_EQ(std::string(out.text()).rfind(text_of("::core::compile_error!"), 0), 0u) << "the error comes first";
-  EXPECT_NE(out.text().find(text_of("::core::fmt::Display for U")), std::string::npos) << "then the fallback impls";
+  EXPECT_EQ(std::string(out.text()).rfind(text_of("::core::compile_error!"), 0), 0u)
+      << "the error comes first";
+  EXPECT_NE(out.text().find(text_of("::core::fmt::Display for U")), std::string::npos)
+      << "then the fallback impls";
 }
 
 TEST_F(ExpandTest, ModelAndValidationErrorsTakeTheFallback) {

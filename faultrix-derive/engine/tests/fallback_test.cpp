@@ -1,7 +1,8 @@
 // The output after a failed expansion: the compile error, then the minimal
 // error-trait and Display impls, for plain, generic and union items.
-#include "derive/ast.h"
 #include "derive/fallback.h"
+
+#include "derive/ast.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
 
@@ -19,7 +20,6 @@ class FallbackTest : public testing::EngineTest {
     }
     return r.take_error();
   }
-
 };
 
 TEST_F(FallbackTest, RejectedStruct) {
@@ -66,11 +66,13 @@ TEST_F(FallbackTest, GenericsAndWhereClauses) {
        "impl<T> ::faultrix::__private21::Error for S<T> where for<'workaround> S<T> : ::core::fmt::Debug,",
        "impl<T> ::core::fmt::Display for S<T>"},
       {"#[error] enum E<T> where T: Copy { A(T) }",
-       "impl<T> ::faultrix::__private21::Error for E<T> where T: Copy, for<'workaround> E<T> : ::core::fmt::Debug,",
+       "impl<T> ::faultrix::__private21::Error for E<T> where T: Copy, for<'workaround> E<T> : "
+       "::core::fmt::Debug,",
        "impl<T> ::core::fmt::Display for E<T> where T: Copy"},
       // A union never becomes a model; the impls are written all the same.
       {"union U<T: Copy> { a: T, b: u8 }",
-       "impl<T: Copy> ::faultrix::__private21::Error for U<T> where for<'workaround> U<T> : ::core::fmt::Debug,",
+       "impl<T: Copy> ::faultrix::__private21::Error for U<T> where for<'workaround> U<T> : "
+       "::core::fmt::Debug,",
        "impl<T: Copy> ::core::fmt::Display for U<T>"},
   };
   for (const Case& c : cases) {
@@ -79,12 +81,12 @@ TEST_F(FallbackTest, GenericsAndWhereClauses) {
     Diagnostic error = model_error(item);
     std::string message(error.message());
     TokenStream out = fallback::expand(item, std::move(error));
-    std::string expected = "::core::compile_error! { \"" + message + "\" }" +
-                           " #[allow(unused_qualifications)] #[automatically_derived] " + c.error_impl_header +
-                           " {} #[allow(unused_qualifications)] #[automatically_derived] " +
-                           c.display_impl_header +
-                           " { fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
-                           " { ::core::unreachable!() } }";
+    std::string expected =
+        "::core::compile_error! { \"" + message + "\" }" +
+        " #[allow(unused_qualifications)] #[automatically_derived] " + c.error_impl_header +
+        " {} #[allow(unused_qualifications)] #[automatically_derived] " + c.display_impl_header +
+        " { fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
+        " { ::core::unreachable!() } }";
     EXPECT_TOKENS(out, expected);
   }
   Diagnostic union_error = model_error(parse("union U { a: u8 }"));
@@ -97,7 +99,8 @@ TEST_F(FallbackTest, EveryMessageBeforeTheImpls) {
   two.messages.push_back(Diagnostic::Message{"second \"quoted\"", Span::call_site(), Span::call_site()});
   TokenStream out = fallback::expand(item, std::move(two));
   std::string text(out.text());
-  std::string first = text_of(R"(::core::compile_error! { "first" } ::core::compile_error! { "second \"quoted\"" })");
+  std::string first =
+      text_of(R"(::core::compile_error! { "first" } ::core::compile_error! { "second \"quoted\"" })");
   EXPECT_EQ(text.substr(0, first.size()), first);
   EXPECT_NE(text.find(text_of("impl ::core::fmt::Display for S")), std::string::npos);
 }

@@ -80,8 +80,9 @@ TEST_F(FmtArgsTest, FirstPositionalKeepsTheUsersSpans) {
   Cursor cursor = Cursor::over(ts);
   FmtArguments found = explicit_named_args(cursor);
   ASSERT_TRUE(found.first_positional.has_value());
-  EXPECT_EQ(covered(found.first_positional->range().first_span(), found.first_positional->range().last_span()),
-            "value.len()");
+  EXPECT_EQ(
+      covered(found.first_positional->range().first_span(), found.first_positional->range().last_span()),
+      "value.len()");
 }
 
 TEST_F(FmtArgsTest, BetweenTakesWholeTreesAndStepsIntoInvisibleGroups) {

@@ -1,10 +1,11 @@
 // Field shorthand in format strings: the rewritten message, the bindings,
 // the (field, trait) pairs, the flags, and the one error.
+#include "derive/fmt.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "derive/fmt.h"
 #include "tests/support/testing.h"
 #include "tokens/literal.h"
 
@@ -78,43 +79,70 @@ struct ShorthandCase {
 
 TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
   const ShorthandCase cases[] = {
-      {"path code", R"("failed at {path}: {code:?}")", "failed at {__display_path}: {__field_code:?}",
+      {"path code",
+       R"("failed at {path}: {code:?}")",
+       "failed at {__display_path}: {__field_code:?}",
        {{"__display_path", "path.as_display()"}, {"__field_code", "code"}},
        {{0, Trait::Display}, {1, Trait::Debug}},
        true},
-      {"#1", R"("{0} and {0:p}")", "{__display0} and {__pointer0:p}",
+      {"#1",
+       R"("{0} and {0:p}")",
+       "{__display0} and {__pointer0:p}",
        {{"__display0", "_0.as_display()"}, {"__pointer0", "::faultrix::__private21::Var(_0)"}},
        {{0, Trait::Display}, {0, Trait::Pointer}},
        true},
-      {"#2", R"("{1:x} then {1:X}")", "{__field1:x} then {__field1:X}",
+      {"#2",
+       R"("{1:x} then {1:X}")",
+       "{__field1:x} then {__field1:X}",
        {{"__field1", "_1"}},
        {{1, Trait::LowerHex}, {1, Trait::UpperHex}}},
       // Escaped braces are copied; `x` is then plain text.
-      {"x", R"("{{x}} {{{x}}}")", "{{x}} {{{__display_x}}}", {{"__display_x", "x.as_display()"}},
-       {{0, Trait::Display}}, true},
+      {"x",
+       R"("{{x}} {{{x}}}")",
+       "{{x}} {{{__display_x}}}",
+       {{"__display_x", "x.as_display()"}},
+       {{0, Trait::Display}},
+       true},
       // Placeholders without a name or index are the macro's.
       {"x", R"("{} {:?} {:>4}")", nullptr, {}, {}},
       // A raw placeholder stays; the plain name finds the raw field, whose
       // local must be raw again.
-      {"r#type", R"("{r#type} {type}")", "{r#type} {__display_type}",
-       {{"__display_type", "r#type.as_display()"}}, {{0, Trait::Display}}, true},
+      {"r#type",
+       R"("{r#type} {type}")",
+       "{r#type} {__display_type}",
+       {{"__display_type", "r#type.as_display()"}},
+       {{0, Trait::Display}},
+       true},
       {"kind", R"("{_} {_kind}")", nullptr, {}, {}, true},
       // The same binding name is made once; different specs make different
       // names, and every (field, trait) is recorded once.
-      {"x", R"("{x} {x}")", "{__display_x} {__display_x}", {{"__display_x", "x.as_display()"}},
-       {{0, Trait::Display}}, true},
-      {"x", R"("{x} {x:?}")", "{__display_x} {__field_x:?}",
+      {"x",
+       R"("{x} {x}")",
+       "{__display_x} {__display_x}",
+       {{"__display_x", "x.as_display()"}},
+       {{0, Trait::Display}},
+       true},
+      {"x",
+       R"("{x} {x:?}")",
+       "{__display_x} {__field_x:?}",
        {{"__display_x", "x.as_display()"}, {"__field_x", "x"}},
        {{0, Trait::Debug}, {0, Trait::Display}},
        true},
-      {"x", R"("{x:?} {x:x} {x:?}")", "{__field_x:?} {__field_x:x} {__field_x:?}", {{"__field_x", "x"}},
+      {"x",
+       R"("{x:?} {x:x} {x:?}")",
+       "{__field_x:?} {__field_x:x} {__field_x:?}",
+       {{"__field_x", "x"}},
        {{0, Trait::Debug}, {0, Trait::LowerHex}}},
       // An explicit argument of the field's name shadows the field.
       {"x", R"("{x}", x = 1)", nullptr, {}, {}},
       // An explicit argument that collides with the binding name moves the
       // binding aside, as often as needed.
-      {"x", R"("{x}", __display_x = 1, ___display_x = 2)", "{____display_x}",
-       {{"____display_x", "x.as_display()"}}, {{0, Trait::Display}}, true},
+      {"x",
+       R"("{x}", __display_x = 1, ___display_x = 2)",
+       "{____display_x}",
+       {{"____display_x", "x.as_display()"}},
+       {{0, Trait::Display}},
+       true},
       // `self` is not a field; with an empty format spec it formats the value being
       // displayed.
       {"x", R"("{self}")", nullptr, {}, {}, true, true},
@@ -122,19 +150,31 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       // In a container with named fields a number is a positional argument,
       // written back without leading zeros.
       {"x", R"("{00} {1:?}", a, b)", "{0} {1:?}", {}, {}, true},
-      {"#1", R"("{0}", x = 1)", "{__display0}", {{"__display0", "_0.as_display()"}}, {{0, Trait::Display}},
+      {"#1",
+       R"("{0}", x = 1)",
+       "{__display0}",
+       {{"__display0", "_0.as_display()"}},
+       {{0, Trait::Display}},
        true},
       // Unknown names are left for the macro to report, yet an empty format spec
       // still asks for the display adapter.
       {"x", R"("{missing} {other:?}")", nullptr, {}, {}, true},
       // Text around placeholders, non-ASCII included, is kept byte for byte.
-      {"x", R"("é {x} ü")", "é {__display_x} ü", {{"__display_x", "x.as_display()"}}, {{0, Trait::Display}},
+      {"x",
+       R"("é {x} ü")",
+       "é {__display_x} ü",
+       {{"__display_x", "x.as_display()"}},
+       {{0, Trait::Display}},
        true},
       // Names follow the identifier rules of the language, letters of any
       // script included.
       {"", R"("{é}")", nullptr, {}, {}, true},
-      {"gr größe", R"("{größe} {ä:?}")", "{__display_größe} {ä:?}",
-       {{"__display_größe", "größe.as_display()"}}, {{1, Trait::Display}}, true},
+      {"gr größe",
+       R"("{größe} {ä:?}")",
+       "{__display_größe} {ä:?}",
+       {{"__display_größe", "größe.as_display()"}},
+       {{1, Trait::Display}},
+       true},
   };
   for (const ShorthandCase& c : cases) {
     SCOPED_TRACE(std::string(c.fields) + " / " + c.attr);
@@ -161,12 +201,12 @@ TEST_F(FmtTest, SpecsSelectTraitsByTheirLastCharacter) {
     const char* binding;
   };
   const Row rows[] = {
-      {"", Trait::Display, "__display_v"},  {":?", Trait::Debug, "__field_v"},
-      {":#?", Trait::Debug, "__field_v"},   {":x?", Trait::Debug, "__field_v"},
-      {":o", Trait::Octal, "__field_v"},    {":x", Trait::LowerHex, "__field_v"},
+      {"", Trait::Display, "__display_v"},   {":?", Trait::Debug, "__field_v"},
+      {":#?", Trait::Debug, "__field_v"},    {":x?", Trait::Debug, "__field_v"},
+      {":o", Trait::Octal, "__field_v"},     {":x", Trait::LowerHex, "__field_v"},
       {":#X", Trait::UpperHex, "__field_v"}, {":p", Trait::Pointer, "__pointer_v"},
-      {":b", Trait::Binary, "__field_v"},   {":08.3e", Trait::LowerExp, "__field_v"},
-      {":E", Trait::UpperExp, "__field_v"}, {":>8", Trait::Display, "__field_v"},
+      {":b", Trait::Binary, "__field_v"},    {":08.3e", Trait::LowerExp, "__field_v"},
+      {":E", Trait::UpperExp, "__field_v"},  {":>8", Trait::Display, "__field_v"},
       {":.3", Trait::Display, "__field_v"},
   };
   for (const Row& r : rows) {
@@ -245,8 +285,9 @@ TEST_F(FmtTest, PositionalPlaceholderWithPositionalArgumentIsAmbiguous) {
     Display d = make_display(R"("{1} {0}", name = 1, a + b.len(), c)");
     Status s = expand_shorthand(d, fields, k.kind);
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().message(), std::string("ambiguous reference to positional arguments by number in a ") +
-                                       k.kind_text + "; change this to a named argument");
+    EXPECT_EQ(s.error().message(),
+              std::string("ambiguous reference to positional arguments by number in a ") + k.kind_text +
+                  "; change this to a named argument");
     EXPECT_EQ(covered(s.error()), "a + b.len()");
     EXPECT_TRUE(d.local_bindings.empty());
   }
@@ -321,15 +362,8 @@ TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {
     const char* digits;
     const char* ident;
   } rows[] = {
-      {"12ab}", "12", "12ab"},
-      {"x_1:?}", "", "x_1"},
-      {"007", "007", "007"},
-      {"", "", ""},
-      {"é", "", "é"},
-      {"größe}", "", "größe"},
-      {"ä:?}", "", "ä"},
-      {"a→b", "", "a"},
-      {"a-b", "", "a"},
+      {"12ab}", "12", "12ab"}, {"x_1:?}", "", "x_1"}, {"007", "007", "007"}, {"", "", ""},     {"é", "", "é"},
+      {"größe}", "", "größe"}, {"ä:?}", "", "ä"},     {"a→b", "", "a"},      {"a-b", "", "a"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);

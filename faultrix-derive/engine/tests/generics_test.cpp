@@ -15,7 +15,6 @@ namespace {
 class GenericsTest : public testing::EngineTest {
  protected:
   TokenStream tokens(std::string_view source) { return lex_plain(source); }
-
 };
 
 TEST_F(GenericsTest, ParamsInScopeLooksOnlyThroughPathTypes) {
@@ -90,7 +89,9 @@ TEST_F(GenericsTest, WhereClauseFromCollectedBounds) {
       {"struct S<T>(T) where;", {{"T", "X"}}, "where T: X"},
       {"struct S<T>(T);", {{"T", "::core::fmt::Display"}}, "where T: ::core::fmt::Display"},
       {"struct S<T>(T) where T: Clone;", {}, "where T: Clone"},
-      {"struct S<T>(T) where T: Clone;", {{"T", "::core::fmt::Display"}}, "where T: Clone, T: ::core::fmt::Display"},
+      {"struct S<T>(T) where T: Clone;",
+       {{"T", "::core::fmt::Display"}},
+       "where T: Clone, T: ::core::fmt::Display"},
       // The user's trailing comma is not doubled, and kept when nothing follows.
       {"struct S<T>(T) where T: Clone,;", {{"T", "A"}}, "where T: Clone, T: A"},
       {"struct S<T>(T) where T: Clone,;", {}, "where T: Clone,"},

@@ -94,7 +94,8 @@ TEST_F(LexerTest, NumberLiterals) {
       {"0 123 1_000", "l:0 l:123 l:1_000"},
       {"0x1F 0o17 0b1010 0xffu8 0x1e5", "l:0x1F l:0o17 l:0b1010 l:0xffu8 l:0x1e5"},
       {"1u8 2i64 3usize 4_u32", "l:1u8 l:2i64 l:3usize l:4_u32"},
-      {"1.0 2.5f64 1e5 1E-5 2.5e+10f32 1f32 1_0.0_1", "l:1.0 l:2.5f64 l:1e5 l:1E-5 l:2.5e+10f32 l:1f32 l:1_0.0_1"},
+      {"1.0 2.5f64 1e5 1E-5 2.5e+10f32 1f32 1_0.0_1",
+       "l:1.0 l:2.5f64 l:1e5 l:1E-5 l:2.5e+10f32 l:1f32 l:1_0.0_1"},
       {"1.", "l:1."},
       {"1. ", "l:1."},
       {"1..2", "l:1 p:.+ p:. l:2"},
@@ -118,7 +119,8 @@ TEST_F(LexerTest, StringAndCharLiterals) {
       {R"(r"raw \n" r#"a "quoted" b"# r##"x"#y"##)", R"(l:r"raw \n" l:r#"a "quoted" b"# l:r##"x"#y"##)"},
       {R"(b"bytes\xff" br"raw" br#"x"#)", R"(l:b"bytes\xff" l:br"raw" l:br#"x"#)"},
       {R"(c"cstr" cr"raw" cr#"x"#)", R"(l:c"cstr" l:cr"raw" l:cr#"x"#)"},
-      {R"('a' '\'' '\\' '\n' '\u{10FFFF}' 'é' '"')", R"(l:'a' l:'\'' l:'\\' l:'\n' l:'\u{10FFFF}' l:'é' l:'"')"},
+      {R"('a' '\'' '\\' '\n' '\u{10FFFF}' 'é' '"')",
+       R"(l:'a' l:'\'' l:'\\' l:'\n' l:'\u{10FFFF}' l:'é' l:'"')"},
       {R"(b'a' b'\'' b'\xff')", R"(l:b'a' l:b'\'' l:b'\xff')"},
       {R"("suffixed"x 'c'y)", R"(l:"suffixed"x l:'c'y)"},
       {"b c r br", "i:b i:c i:r i:br"},
@@ -157,8 +159,7 @@ TEST_F(LexerTest, SpansCoverTheirBytes) {
     got += "[" + covered(t.span) + "]";
     if (t.is_group()) got += "<" + covered(t.span_open) + covered(t.span_close) + ">";
   }
-  EXPECT_EQ(got,
-            "[fn][f][<]['][a][>][(x: &'a str)]<()>[x][:][&]['][a][str][-][>][\"s\"][{ 1.5 }]<{}>[1.5]");
+  EXPECT_EQ(got, "[fn][f][<]['][a][>][(x: &'a str)]<()>[x][:][&]['][a][str][-][>][\"s\"][{ 1.5 }]<{}>[1.5]");
 
   const TokenStream& inv = lex("a «b c» d");
   EXPECT_EQ(covered(inv.entries()[1].span), "«b c»");

@@ -1,8 +1,9 @@
 // The derive's entry: what comes out for input that does not parse, for a
 // union, and for valid items.
+#include "derive/lib.h"
+
 #include <string>
 
-#include "derive/lib.h"
 #include "tests/support/testing.h"
 
 namespace fx {
@@ -40,7 +41,8 @@ TEST_F(LibTest, UnionGetsTheErrorThenBothFallbackImpls) {
   TokenStream out = derive_error(lex("union U<T: Copy> { a: T, b: u8 }"));
   std::string text(out.text());
   EXPECT_NE(text.find("\"union as errors are not supported\""), std::string::npos) << text;
-  EXPECT_NE(text.find("impl < T : Copy > :: faultrix :: __private21 :: Error for U < T >"), std::string::npos) << text;
+  EXPECT_NE(text.find("impl < T : Copy > :: faultrix :: __private21 :: Error for U < T >"), std::string::npos)
+      << text;
   EXPECT_NE(text.find(":: core :: fmt :: Display for U < T >"), std::string::npos) << text;
   EXPECT_NE(text.find(":: core :: unreachable ! ()"), std::string::npos) << text;
 }

@@ -52,7 +52,10 @@ TEST_F(LiteralTest, StringLiteralTextEscapesAndRoundTrips) {
   }
   // Bytes that are not UTF-8 cannot appear in a Rust string: they become
   // U+FFFD rather than an unlexable literal.
-  EXPECT_EQ(string_literal_text("a\xff" "b\xC3"), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+  EXPECT_EQ(string_literal_text("a\xff"
+                                "b\xC3"),
+            "\"a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\"");
 }
 
 TEST_F(LiteralTest, StringLiteralValue) {
@@ -79,22 +82,22 @@ TEST_F(LiteralTest, StringLiteralValue) {
 
 TEST_F(LiteralTest, StringLiteralValueRejects) {
   const char* cases[] = {
-      R"("a"x)",       // suffixed
-      R"(r"a"x)",      // suffixed raw
-      R"(r#"a"#x)",    // suffixed raw with hashes
-      R"(b"a")",       // byte string
-      R"(br"a")",      // raw byte string
-      R"(c"a")",       // C string
-      R"(cr"a")",      // raw C string
-      R"('a')",        // char
-      "1",             //
-      R"("\q")",       // unknown escape
-      R"("\x80")",     // out of range
-      R"("\u{D800}")", // surrogate
-      R"("\u{}")",     // empty
+      R"("a"x)",        // suffixed
+      R"(r"a"x)",       // suffixed raw
+      R"(r#"a"#x)",     // suffixed raw with hashes
+      R"(b"a")",        // byte string
+      R"(br"a")",       // raw byte string
+      R"(c"a")",        // C string
+      R"(cr"a")",       // raw C string
+      R"('a')",         // char
+      "1",              //
+      R"("\q")",        // unknown escape
+      R"("\x80")",      // out of range
+      R"("\u{D800}")",  // surrogate
+      R"("\u{}")",      // empty
       R"("unterminated)",
-      R"(r#"a"##)",    // extra hash
-      R"(r#"a"#"b"#)", // closes early
+      R"(r#"a"##)",     // extra hash
+      R"(r#"a"#"b"#)",  // closes early
   };
   for (const char* c : cases) {
     SCOPED_TRACE(c);

@@ -139,7 +139,7 @@ struct ShapeCase {
   const char* source;
   DeriveInput::Kind kind;
   Fields::Style style;
-  size_t count;  // fields, or variants for an enum
+  size_t count;              // fields, or variants for an enum
   const char* where_clause;  // text, or null when absent
 };
 
@@ -150,9 +150,11 @@ TEST_F(ParseItemTest, BodyShapes) {
       {"struct S();", DeriveInput::Kind::Struct, Fields::Style::Unnamed, 0, nullptr},
       {"struct S(u8);", DeriveInput::Kind::Struct, Fields::Style::Unnamed, 1, nullptr},
       {"struct S(pub u8, Vec<u8>,);", DeriveInput::Kind::Struct, Fields::Style::Unnamed, 2, nullptr},
-      {"struct S<T>(T) where T: Clone;", DeriveInput::Kind::Struct, Fields::Style::Unnamed, 1, "where T: Clone"},
+      {"struct S<T>(T) where T: Clone;", DeriveInput::Kind::Struct, Fields::Style::Unnamed, 1,
+       "where T: Clone"},
       {"struct S<T> where T: Clone;", DeriveInput::Kind::Struct, Fields::Style::Unit, 0, "where T: Clone"},
-      {"struct S<T> where T: Clone { t: T }", DeriveInput::Kind::Struct, Fields::Style::Named, 1, "where T: Clone"},
+      {"struct S<T> where T: Clone { t: T }", DeriveInput::Kind::Struct, Fields::Style::Named, 1,
+       "where T: Clone"},
       {"struct S<T> where {}", DeriveInput::Kind::Struct, Fields::Style::Named, 0, "where"},
       {"struct S<T> where T: {}", DeriveInput::Kind::Struct, Fields::Style::Named, 0, "where T:"},
       {"struct S { a: u8, b: u8, }", DeriveInput::Kind::Struct, Fields::Style::Named, 2, nullptr},
@@ -218,9 +220,14 @@ TEST_F(ParseItemTest, EnumVariantsAndDiscriminants) {
   ASSERT_EQ(c.fields.fields.size(), 2u);
   EXPECT_EQ(c.fields.fields[1].ident->text, "r#type");
 
-  const char* discriminants[] = {"1 + 2", "f(a, b)", "{ let x = 1; x }", "-1",
-                                 "f::<u8, u16>(1, 2) + g::<(), ()>", "<T as Tr<u8, u8>>::X * 2",
-                                 "1 as Alias<u8, u8>", "a < b && c > d"};
+  const char* discriminants[] = {"1 + 2",
+                                 "f(a, b)",
+                                 "{ let x = 1; x }",
+                                 "-1",
+                                 "f::<u8, u16>(1, 2) + g::<(), ()>",
+                                 "<T as Tr<u8, u8>>::X * 2",
+                                 "1 as Alias<u8, u8>",
+                                 "a < b && c > d"};
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(discriminants[i]);
     const tree::Variant& v = item.variants[3 + i];
@@ -237,8 +244,9 @@ TEST_F(ParseItemTest, EnumVariantsAndDiscriminants) {
 // `<<` after an operand is a shift: its second `<` opens no generic
 // arguments or qualified path, and a qualified path may follow it.
 TEST_F(ParseItemTest, ShiftOperatorsInDiscriminants) {
-  const char* rows[] = {"1 << 0", "X << 1", "1 << 2 >> 1", "(1 << 3) | 1 << 4", "1 << <T as Tr>::N",
-                        "f::<u8>() << 1", "(1 as u8) << 2", "1 <= 2 && 3 << 1 > 2"};
+  const char* rows[] = {
+      "1 << 0",         "X << 1",         "1 << 2 >> 1",         "(1 << 3) | 1 << 4", "1 << <T as Tr>::N",
+      "f::<u8>() << 1", "(1 as u8) << 2", "1 <= 2 && 3 << 1 > 2"};
   for (const char* expr : rows) {
     SCOPED_TRACE(expr);
     DeriveInput item = parse(std::string("enum E { A = ") + expr + ", B }");
@@ -318,9 +326,8 @@ TEST_F(ParseItemTest, AttributePathIsOnlyASingleIdentifier) {
     bool is_error;
   };
   const Case cases[] = {
-      {"#[error]", true},    {"#[error(\"x\")]", true}, {"#[error = \"x\"]", true},
-      {"#[r#error]", false}, {"#[::error]", false},     {"#[a::error]", false},
-      {"#[errors]", false},  {"#[error::a]", false},
+      {"#[error]", true},    {"#[error(\"x\")]", true}, {"#[error = \"x\"]", true}, {"#[r#error]", false},
+      {"#[::error]", false}, {"#[a::error]", false},    {"#[errors]", false},       {"#[error::a]", false},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.attr);

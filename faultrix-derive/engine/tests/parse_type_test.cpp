@@ -67,7 +67,8 @@ TEST_F(ParseTypeTest, EveryTypeFormParsesWhole) {
       {"HashMap<K, Vec<Vec<V>>>", Kind::Path},
       {"Box<dyn Fn(u8, &str) -> Result<(), E> + Send + 'static>", Kind::Path},
       {"Cow<'static, [u8]>", Kind::Path},
-      {"Foo<'a, 3, -1, 'c', true, { N + 1 }, Item = u8, N = 3, M = -2, Gat<'b> = u8, Item: Clone + 'a>", Kind::Path},
+      {"Foo<'a, 3, -1, 'c', true, { N + 1 }, Item = u8, N = 3, M = -2, Gat<'b> = u8, Item: Clone + 'a>",
+       Kind::Path},
       {"Iterator<Item = impl Fn() -> u8>", Kind::Path},
       {"Option<fn() -> u8>", Kind::Path},
       {"&'a mut T", Kind::Reference},
@@ -161,7 +162,8 @@ TEST_F(ParseTypeTest, PathSegmentsAndAngleArguments) {
     }
   }
   EXPECT_EQ(b.args[0].lifetime->text, "x");
-  EXPECT_EQ(b.tokens.text(), text_of("B<'x, T, 3, -1, { N + 1 }, true, Item = Vec<u8>, N = 3, Item: Clone, Gat<'a> = T>"));
+  EXPECT_EQ(b.tokens.text(),
+            text_of("B<'x, T, 3, -1, { N + 1 }, true, Item = Vec<u8>, N = 3, Item: Clone, Gat<'a> = T>"));
 }
 
 TEST_F(ParseTypeTest, ParenthesisedArgumentsAreCheckedButNotKept) {
@@ -425,7 +427,7 @@ TEST_F(ParseTypeTest, ExprPaths) {
 // can (prefixes, longer words, other case, raw, contextual keywords and the
 // words that start paths).
 TEST_F(ParseTypeTest, KeywordsAreNotPathSegments) {
-  const char* keywords[] = {"as",    "async", "await",  "dyn",      "fn",       "for",     "impl",
+  const char* keywords[] = {"as",    "async", "await",  "dyn",      "fn",       "for",      "impl",
                             "in",    "match", "struct", "abstract", "continue", "override", "where",
                             "while", "yield", "try",    "true",     "unsized",  "mut"};
   for (const char* k : keywords) {
@@ -433,9 +435,9 @@ TEST_F(ParseTypeTest, KeywordsAreNotPathSegments) {
     Cursor c = Cursor::over(lex(k));
     EXPECT_FALSE(parse_expr_path(c).ok());
   }
-  const char* names[] = {"a",     "asy",   "asyncs", "Struct", "structs", "abstracts", "continued",
-                         "r#fn",  "r#as",  "self",   "Self",   "super",   "crate",     "union",
-                         "gen",   "macro_rules", "raw", "auto",  "safe",    "dyn_",      "_x"};
+  const char* names[] = {"a",    "asy",         "asyncs", "Struct", "structs", "abstracts", "continued",
+                         "r#fn", "r#as",        "self",   "Self",   "super",   "crate",     "union",
+                         "gen",  "macro_rules", "raw",    "auto",   "safe",    "dyn_",      "_x"};
   for (const char* n : names) {
     SCOPED_TRACE(n);
     Cursor c = Cursor::over(lex(n));
@@ -509,10 +511,8 @@ TEST_F(ParseTypeTest, StringLiterals) {
     const char* value;
   };
   const Case cases[] = {
-      {"\"plain\"", "plain"},
-      {"\"a\\nb \\\"q\\\" \\u{41}\"", "a\nb \"q\" A"},
-      {"r\"raw \\n\"", "raw \\n"},
-      {"r#\"has \"quotes\"\"#", "has \"quotes\""},
+      {"\"plain\"", "plain"},       {"\"a\\nb \\\"q\\\" \\u{41}\"", "a\nb \"q\" A"},
+      {"r\"raw \\n\"", "raw \\n"},  {"r#\"has \"quotes\"\"#", "has \"quotes\""},
       {"«\"grouped\"»", "grouped"},
   };
   for (const Case& tc : cases) {

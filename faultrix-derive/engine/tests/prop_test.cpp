@@ -1,7 +1,8 @@
 // Field roles: which field is the From field, the source and the
 // backtrace, the spans given to a source, and what an enum has as a whole.
-#include "derive/ast.h"
 #include "derive/prop.h"
+
+#include "derive/ast.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
 
@@ -12,7 +13,9 @@ class PropTest : public testing::EngineTest {
  protected:
   Input build(std::string_view source) { return model_ok(source); }
   // The text of a field's member ("a", "0"), or "-" for none.
-  static std::string name(const Field* f) { return f == nullptr ? std::string("-") : std::string(f->member.text()); }
+  static std::string name(const Field* f) {
+    return f == nullptr ? std::string("-") : std::string(f->member.text());
+  }
 };
 
 TEST_F(PropTest, RolesOfStructFields) {
@@ -60,7 +63,8 @@ TEST_F(PropTest, RolesOfStructFields) {
 }
 
 TEST_F(PropTest, VariantsAskTheSameQuestions) {
-  Input in = build("enum E { A { #[from] a: E, b: Backtrace }, B(#[source] E, #[backtrace] E), C { source: E } }");
+  Input in =
+      build("enum E { A { #[from] a: E, b: Backtrace }, B(#[source] E, #[backtrace] E), C { source: E } }");
   ASSERT_TRUE(in.enum_);
   const auto& v = in.enum_->variants;
   ASSERT_EQ(v.size(), 3u);

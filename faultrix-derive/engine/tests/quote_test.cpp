@@ -14,8 +14,7 @@ namespace {
 class QuoteTest : public testing::EngineTest {};
 
 TEST_F(QuoteTest, FillsPlaceholders) {
-  static const Template t(
-      "impl #impl_generics ::core::fmt::Display for #ty #ty_generics { #body }");
+  static const Template t("impl #impl_generics ::core::fmt::Display for #ty #ty_generics { #body }");
   TokenStream ig = lex_plain("<T: Debug>");
   TokenStream ty = lex_plain("Wrapper");
   TokenStream tg = lex_plain("<T>");

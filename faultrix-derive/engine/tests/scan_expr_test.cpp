@@ -1,8 +1,9 @@
 // The expression scanner: where one format argument ends, and which forms
 // it refuses.
+#include "derive/scan_expr.h"
+
 #include <string>
 
-#include "derive/scan_expr.h"
 #include "syntax/cursor.h"
 #include "tests/support/testing.h"
 

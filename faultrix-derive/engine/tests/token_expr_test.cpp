@@ -109,7 +109,10 @@ TEST_F(TokenExprTest, InvisibleGroupsPassThroughWhole) {
   EXPECT_TRUE(out.begin()[1].is_group(Delimiter::None));
   EXPECT_EQ(out.text(), text_of(", \xC2\xAB.a\xC2\xBB .b"));
   // A position substituted as a literal fragment is still a position.
-  EXPECT_EQ(run_ok(", .\xC2\xAB" "0\xC2\xBB").text(), text_of(", _0"));
+  EXPECT_EQ(run_ok(", .\xC2\xAB"
+                   "0\xC2\xBB")
+                .text(),
+            text_of(", _0"));
 }
 
 TEST_F(TokenExprTest, SpansOfRewrittenTokens) {

@@ -1,8 +1,9 @@
 // Raw-prefix-insensitive identity of identifiers and members, and the local
 // names generated code uses for them.
+#include "derive/unraw.h"
+
 #include <unordered_set>
 
-#include "derive/unraw.h"
 #include "tests/support/testing.h"
 
 namespace fx {
@@ -51,13 +52,22 @@ TEST_F(UnrawTest, LocalFormOfIdentifiers) {
     bool at_call_site;
   };
   const Row rows[] = {
-      {"r#type", "r#type", true},   {"r#match", "r#match", true}, {"r#fn", "r#fn", true},
-      {"r#union", "union", false},  {"r#kind", "kind", false},    {"kind", "kind", false},
-      {"self", "self", false},      {"Self", "Self", false},      {"super", "super", false},
-      {"crate", "crate", false},    {"_", "_", false},            {"r#async", "r#async", true},
+      {"r#type", "r#type", true},
+      {"r#match", "r#match", true},
+      {"r#fn", "r#fn", true},
+      {"r#union", "union", false},
+      {"r#kind", "kind", false},
+      {"kind", "kind", false},
+      {"self", "self", false},
+      {"Self", "Self", false},
+      {"super", "super", false},
+      {"crate", "crate", false},
+      {"_", "_", false},
+      {"r#async", "r#async", true},
       // Reserved from the 2024 edition on; `r#gen` is valid in every
       // edition, so the local is always raw.
-      {"r#gen", "r#gen", true},     {"gen", "r#gen", true},
+      {"r#gen", "r#gen", true},
+      {"gen", "r#gen", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.written);
@@ -85,12 +95,12 @@ TEST_F(UnrawTest, MemberTokens) {
 TEST_F(UnrawTest, KeywordSet) {
   // Every word the identifier parser refuses as a plain identifier.
   const char* keywords[] = {
-      "_",      "abstract", "as",     "async",   "await",    "become", "box",      "break",   "const",
-      "continue", "crate",  "do",     "dyn",     "else",     "enum",   "extern",   "false",   "final",
-      "fn",     "for",      "if",     "impl",    "in",       "let",    "loop",     "macro",   "match",
-      "mod",    "move",     "mut",    "override", "priv",    "pub",    "ref",      "return",  "Self",
-      "self",   "static",   "struct", "super",   "trait",    "true",   "try",      "type",    "typeof",
-      "unsafe", "unsized",  "use",    "virtual", "where",    "while",  "yield",
+      "_",        "abstract", "as",     "async",    "await", "become", "box",    "break",  "const",
+      "continue", "crate",    "do",     "dyn",      "else",  "enum",   "extern", "false",  "final",
+      "fn",       "for",      "if",     "impl",     "in",    "let",    "loop",   "macro",  "match",
+      "mod",      "move",     "mut",    "override", "priv",  "pub",    "ref",    "return", "Self",
+      "self",     "static",   "struct", "super",    "trait", "true",   "try",    "type",   "typeof",
+      "unsafe",   "unsized",  "use",    "virtual",  "where", "while",  "yield",
   };
   static_assert(sizeof(keywords) / sizeof(keywords[0]) == 52);
   for (const char* w : keywords) {

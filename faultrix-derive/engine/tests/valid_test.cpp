@@ -1,8 +1,9 @@
 // Validation: every rule's message with the source text it covers, which
 // rule wins when several are broken, what passes, and borrowed-source
 // detection on types.
-#include "derive/ast.h"
 #include "derive/valid.h"
+
+#include "derive/ast.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
 
@@ -43,8 +44,10 @@ class ValidTest : public testing::EngineTest {
 TEST_F(ValidTest, EveryMessageAtItsSpan) {
   const ErrorCase cases[] = {
       // Field-only attributes on the item, on the enum, on a variant.
-      {"#[from] struct S(E);", "not expected here; the #[from] attribute belongs on a specific field", "#[from]"},
-      {"#[source] enum E {}", "not expected here; the #[source] attribute belongs on a specific field", "#[source]"},
+      {"#[from] struct S(E);", "not expected here; the #[from] attribute belongs on a specific field",
+       "#[from]"},
+      {"#[source] enum E {}", "not expected here; the #[source] attribute belongs on a specific field",
+       "#[source]"},
       {"enum E { #[error(\"x\")] #[backtrace] A }",
        "not expected here; the #[backtrace] attribute belongs on a specific field", "#[backtrace]"},
       // Display forms that exclude each other.
@@ -58,11 +61,12 @@ TEST_F(ValidTest, EveryMessageAtItsSpan) {
       // rule at the variant.
       {"#[error(transparent)] struct S(E, E);", "#[error(transparent)] requires exactly one field",
        "#[error(transparent)]"},
-      {"#[error(transparent)] struct S;", "#[error(transparent)] requires exactly one field", "#[error(transparent)]"},
+      {"#[error(transparent)] struct S;", "#[error(transparent)] requires exactly one field",
+       "#[error(transparent)]"},
       {"enum E { #[error(transparent)] A }", "#[error(transparent)] requires exactly one field",
        "#[error(transparent)] A"},
-      {"enum E { #[error(transparent)] A { a: E, b: E } }", "#[error(transparent)] requires exactly one field",
-       "#[error(transparent)] A { a: E, b: E }"},
+      {"enum E { #[error(transparent)] A { a: E, b: E } }",
+       "#[error(transparent)] requires exactly one field", "#[error(transparent)] A { a: E, b: E }"},
       {"#[error(transparent)] struct S(#[source] E);", "transparent error struct can't contain #[source]",
        "#[source]"},
       {"enum E { #[error(transparent)] A(#[source] E) }", "transparent variant can't contain #[source]",
@@ -73,8 +77,8 @@ TEST_F(ValidTest, EveryMessageAtItsSpan) {
       // Across fields: the second attribute is reported.
       {"struct S { #[from] a: E, #[ from ] b: E }", "duplicate #[from] attribute", "#[ from ]"},
       {"struct S { #[source] a: E, #[ source ] b: E }", "duplicate #[source] attribute", "#[ source ]"},
-      {"struct S { #[backtrace] a: Backtrace, #[ backtrace ] b: Backtrace }", "duplicate #[backtrace] attribute",
-       "#[ backtrace ]"},
+      {"struct S { #[backtrace] a: Backtrace, #[ backtrace ] b: Backtrace }",
+       "duplicate #[backtrace] attribute", "#[ backtrace ]"},
       {"struct S { #[error(transparent)] a: E }",
        "#[error(transparent)] needs to go outside the enum or struct, not on an individual field",
        "#[error(transparent)]"},
@@ -83,11 +87,13 @@ TEST_F(ValidTest, EveryMessageAtItsSpan) {
       {"struct S { #[from] a: E, b: u8 }", "deriving From requires no fields other than source and backtrace",
        "#[from]"},
       {"struct S { #[source] a: &'a E }",
-       "non-static lifetimes are not allowed in the source of an error, because std::error::Error requires the "
+       "non-static lifetimes are not allowed in the source of an error, because std::error::Error requires "
+       "the "
        "source is dyn Error + 'static",
        "&'a E"},
       {"enum E { A(#[from] Cow<'a, str>) }",
-       "non-static lifetimes are not allowed in the source of an error, because std::error::Error requires the "
+       "non-static lifetimes are not allowed in the source of an error, because std::error::Error requires "
+       "the "
        "source is dyn Error + 'static",
        "Cow<'a, str>"},
       // The message and fmt forms describe a whole error.
@@ -139,15 +145,15 @@ TEST_F(ValidTest, FirstRuleBrokenWins) {
       {"struct S { #[from] a: E, #[source] b: E, c: u8 }",
        "#[from] is only supported on the source field, not any other field", "#[from]"},
       // The field count before the borrowed source.
-      {"struct S { #[from] a: &'a E, b: u8 }", "deriving From requires no fields other than source and backtrace",
-       "#[from]"},
+      {"struct S { #[from] a: &'a E, b: u8 }",
+       "deriving From requires no fields other than source and backtrace", "#[from]"},
       // Variant by variant: an error inside an earlier variant first...
       {"enum E { #[error(transparent)] A, B }", "#[error(transparent)] requires exactly one field",
        "#[error(transparent)] A"},
       // ...and a missing display on an earlier variant before an error
       // inside a later one.
-      {"enum E { #[error(\"a\")] A, B, #[error(transparent)] C }", "missing #[error(\"...\")] display attribute",
-       "B"},
+      {"enum E { #[error(\"a\")] A, B, #[error(transparent)] C }",
+       "missing #[error(\"...\")] display attribute", "B"},
   };
   expect_errors(std::begin(cases), std::end(cases));
 }

@@ -108,7 +108,8 @@ void* Context::alloc_large(size_t bytes) {
 void* Context::grow_large(void* old, size_t new_bytes) {
   char* block = static_cast<char*>(old);
   context_detail::LargeLinks links = context_detail::links_of(block);
-  char* raw = static_cast<char*>(std::realloc(block - context_detail::kLargeHeader, new_bytes + context_detail::kLargeHeader));
+  char* raw = static_cast<char*>(
+      std::realloc(block - context_detail::kLargeHeader, new_bytes + context_detail::kLargeHeader));
   if (raw == nullptr) throw std::bad_alloc();
   char* moved = raw + context_detail::kLargeHeader;
   if (moved != block) {
@@ -148,8 +149,7 @@ void* Context::grow(void* old, size_t old_bytes, size_t new_bytes) {
   // The latest block at the top of its chunk grows in place when it fits
   // and stays small.
   if (block != nullptr && block == last_block_ && block + old_rounded == chunk_ + used_ &&
-      new_rounded < context_detail::kLarge &&
-      size_ - used_ >= new_rounded - old_rounded) {
+      new_rounded < context_detail::kLarge && size_ - used_ >= new_rounded - old_rounded) {
     used_ += new_rounded - old_rounded;
     return block;
   }
@@ -228,17 +228,13 @@ bool Context::byte_range(Span s, uint32_t& begin, uint32_t& end) const {
     const SpanEntry& e = spans_[id];
     switch (e.kind) {
       case SpanEntry::Kind::CallSite:
-      case SpanEntry::Kind::Host:
-        host = true;
-        break;
+      case SpanEntry::Kind::Host: host = true; break;
       case SpanEntry::Kind::Range:
         if (!found || e.a < lo) lo = e.a;
         if (!found || e.b > hi) hi = e.b;
         found = true;
         break;
-      case SpanEntry::Kind::Resolved:
-        pending[e.a / 64] |= uint64_t{1} << (e.a % 64);
-        break;
+      case SpanEntry::Kind::Resolved: pending[e.a / 64] |= uint64_t{1} << (e.a % 64); break;
       case SpanEntry::Kind::Joined:
         pending[e.a / 64] |= uint64_t{1} << (e.a % 64);
         pending[e.b / 64] |= uint64_t{1} << (e.b % 64);

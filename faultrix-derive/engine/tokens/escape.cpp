@@ -103,7 +103,8 @@ Escape scan_escape(Str text, size_t pos, QuoteKind kind, String* message) {
   switch (byte_at(text, pos + 1)) {
     case 'x': escape = hex_escape(text, pos, kind, message); break;
     case 'u': escape = unicode_escape(text, pos, kind, message); break;
-    case '\n': case '\r': escape = line_continuation(text, pos, kind, message); break;
+    case '\n':
+    case '\r': escape = line_continuation(text, pos, kind, message); break;
     default: escape = simple_or_unknown(text, pos, kind, message); break;
   }
   // A C string ends at its first NUL, so no escape may write one into it.

@@ -22,5 +22,4 @@ struct InternalError {
 // The same with a number between the pieces: "<a><number><b>".
 [[noreturn]] void internal_error_number(Str a, uint64_t number, Str b = Str());
 
-
 }  // namespace fx

@@ -11,10 +11,10 @@
 #include "tokens/chars.h"
 #include "tokens/context.h"
 #include "tokens/escape.h"
-#include "tokens/literal.h"
-#include "tokens/vec.h"
 #include "tokens/fail.h"
+#include "tokens/literal.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx::lexer_detail {
 
@@ -30,8 +30,7 @@ constexpr uint32_t kCloseInvisible = 0xBB;  // »
 
 class Lexer {
  public:
-  Lexer(Str src, bool record, Span span, Context* ctx)
-      : src_(src), record_(record), span_(span), ctx_(ctx) {}
+  Lexer(Str src, bool record, Span span, Context* ctx) : src_(src), record_(record), span_(span), ctx_(ctx) {}
 
   bool run(TokenStream& out, LexError& error);
 
@@ -289,7 +288,8 @@ bool Lexer::lex_ident_or_prefixed() {
   char c1 = at(begin + 1);
   char c2 = at(begin + 2);
   if (c == 'r') {
-    if (c1 == '"' || (c1 == '#' && (c2 == '"' || c2 == '#'))) return lex_raw(begin, begin + 1, QuoteKind::Str);
+    if (c1 == '"' || (c1 == '#' && (c2 == '"' || c2 == '#')))
+      return lex_raw(begin, begin + 1, QuoteKind::Str);
     if (c1 == '#') {
       if (!is_id_start(cp_at(begin + 2))) {
         return fail(begin + 2, "found invalid character; only `#` is allowed in raw string delimitation");
@@ -314,7 +314,8 @@ bool Lexer::lex_ident(size_t begin, size_t start) {
   size_t len;
   while (i < src_.size() && is_id_continue(cp_at(i, len))) i += len;
   Str name = src_.substr(start, i - start);
-  if (begin != start && (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
+  if (begin != start &&
+      (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
     return fail(begin, "`" + String(name) + "` cannot be a raw identifier");
   }
   // Since the 2021 edition an identifier directly followed by a quote or a
@@ -452,7 +453,8 @@ bool Lexer::lex_quoted(size_t begin, size_t body, QuoteKind kind) {
       if (close != Str::npos && close < eol) {
         return fail(begin, "character literal may only contain one codepoint");
       }
-      return fail(begin, kind == QuoteKind::Byte ? "unterminated byte constant" : "unterminated character literal");
+      return fail(begin,
+                  kind == QuoteKind::Byte ? "unterminated byte constant" : "unterminated character literal");
     }
     ++i;
   } else {
@@ -492,7 +494,8 @@ bool Lexer::lex_raw(size_t begin, size_t hashes_at, QuoteKind kind) {
     ++hashes;
     ++i;
   }
-  if (hashes > 255) return fail(begin, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols");
+  if (hashes > 255)
+    return fail(begin, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols");
   if (at(i) != '"') return fail(i, "found invalid character; only `#` is allowed in raw string delimitation");
   ++i;
   for (;;) {

@@ -18,10 +18,9 @@
 // undelimited group holding `Vec < u8 >`.
 #pragma once
 
-
+#include "tokens/str.h"
 #include "tokens/token.h"
 #include "tokens/vec.h"
-#include "tokens/str.h"
 
 namespace fx {
 
@@ -36,9 +35,9 @@ struct LexError {
 // spans) gets a fresh Range span in that context, and the context's source
 // is set to `source`, which must then outlive it. Without `record_spans`,
 // every token carries `span`. Token text points into `source` where it can
-// and into the context arena otherwise (doc-comment literals). Returns false, leaves `out` empty and fills `error` on
-// bad input (invalid UTF-8, unterminated literal or comment, bad escape,
-// unbalanced delimiter, stray character); never crashes or hangs.
+// and into the context arena otherwise (doc-comment literals). Returns false, leaves `out` empty and fills
+// `error` on bad input (invalid UTF-8, unterminated literal or comment, bad escape, unbalanced delimiter,
+// stray character); never crashes or hangs.
 bool lex(Str source, TokenStream& out, LexError& error, bool record_spans = true,
          Span span = Span::call_site());
 

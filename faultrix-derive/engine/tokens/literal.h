@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "tokens/token.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
+#include "tokens/token.h"
 
 namespace fx {
 

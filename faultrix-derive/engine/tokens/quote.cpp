@@ -2,12 +2,11 @@
 // bound streams in at the placeholders.
 #include "tokens/quote.h"
 
-
 #include "tokens/context.h"
-#include "tokens/lexer.h"
-#include "tokens/vec.h"
 #include "tokens/fail.h"
+#include "tokens/lexer.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx {
 
@@ -30,8 +29,8 @@ void Template::build(Str source) {
   Str text = store_->intern(source);
   LexError error;
   if (!lex(text, tokens_, error, /*record_spans=*/false)) {
-    internal_error("template does not lex (" + error.message + " at byte " +
-                           to_string(error.offset) + "): " + String(source));
+    internal_error("template does not lex (" + error.message + " at byte " + to_string(error.offset) +
+                   "): " + String(source));
   }
   Vec<Token>& toks = tokens_.mutable_entries();
   // A placeholder is `#` followed by an identifier in the same group.

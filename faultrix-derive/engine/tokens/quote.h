@@ -16,9 +16,9 @@
 #include <initializer_list>
 
 #include "tokens/pair.h"
+#include "tokens/str.h"
 #include "tokens/token.h"
 #include "tokens/vec.h"
-#include "tokens/str.h"
 
 namespace fx {
 

@@ -1,24 +1,23 @@
 // Token stream building, copying and the stable text form.
 #include "tokens/token.h"
 
-
 #include "tokens/context.h"
-#include "tokens/vec.h"
 #include "tokens/fail.h"
 #include "tokens/str.h"
+#include "tokens/vec.h"
 
 namespace fx::token_detail {
 
 // One static byte per ASCII character, so a punct's text never needs the
 // arena and never dangles.
-constexpr char kAscii[128] = {
-    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,
-    19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
-    38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
-    57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,
-    76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,
-    95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
-    114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127};
+constexpr char kAscii[128] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,
+                              16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,
+                              32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,
+                              48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,
+                              64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,
+                              80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,
+                              96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+                              112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127};
 
 Str punct_text(char c) {
   unsigned char u = static_cast<unsigned char>(c);
@@ -100,9 +99,7 @@ class TextWriter {
       const Token* next = p->next();
       switch (p->kind) {
         case TokenKind::Ident:
-        case TokenKind::Literal:
-          piece(p->text);
-          break;
+        case TokenKind::Literal: piece(p->text); break;
         case TokenKind::Punct: {
           piece(p->text);
           bool next_is_sibling = next < level_end;

@@ -41,7 +41,9 @@ struct Token {
 
   bool is_ident() const { return kind == TokenKind::Ident; }
   bool is_ident(Str s) const { return kind == TokenKind::Ident && text == s; }
-  bool is_raw_ident() const { return kind == TokenKind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
+  bool is_raw_ident() const {
+    return kind == TokenKind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#';
+  }
   bool is_punct() const { return kind == TokenKind::Punct; }
   bool is_punct(char c) const { return kind == TokenKind::Punct && text.size() == 1 && text[0] == c; }
   bool is_literal() const { return kind == TokenKind::Literal; }

@@ -128,7 +128,8 @@ class Vec {
   // for plain values only.
   T* extend(size_t n) {
     static_assert(std::is_trivially_copyable_v<T>, "extend leaves elements unconstructed");
-    if (n_ + n > cap_) grow_to(n_ + n > 2 * static_cast<size_t>(cap_) ? n_ + n : 2 * static_cast<size_t>(cap_));
+    if (n_ + n > cap_)
+      grow_to(n_ + n > 2 * static_cast<size_t>(cap_) ? n_ + n : 2 * static_cast<size_t>(cap_));
     T* first = p_ + n_;
     n_ += static_cast<uint32_t>(n);
     return first;

@@ -13,10 +13,10 @@
 #include "derive/ast.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
+#include "tests/support/text.h"
 #include "tokens/context.h"
 #include "tokens/fail.h"
 #include "tokens/token.h"
-#include "tests/support/text.h"
 
 namespace fx::testing {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bridge/wire.h"
-#include "tokens/token.h"
 #include "tests/support/text.h"
+#include "tokens/token.h"
 
 namespace fx::bridge_test {
 
