@@ -39,6 +39,10 @@ type Cmd = ManuallyDrop<Command>;
 
 /// Folders whose `.cpp` files make up the engine library.
 const ENGINE_DIRS: &[&str] = &["tokens", "syntax", "derive", "bridge"];
+/// The `faultrix-expand` tool's C++, added to the library only when the
+/// package's `expand` feature builds the tool: users of the derive never
+/// compile it.
+const TOOL_DIRS: &[&str] = &["expand_tool"];
 
 /// The tools whose environment variables the script reads.
 const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR"];
@@ -111,6 +115,11 @@ fn main() {
     emit("rustc-link-lib=static", &ARCHIVE);
     if let Some(runtime) = compiler.cxx_runtime() {
         emit("rustc-link-lib=dylib", &runtime);
+        // Link instructions reach only the library target; the tool's
+        // binary names the engine archive itself and gets the runtime here.
+        if env::var_os("CARGO_FEATURE_EXPAND").is_some() {
+            println!("cargo:rustc-link-arg-bins=-l{runtime}");
+        }
     }
 
     emit("rustc-check-cfg", &"cfg(faultrix_can_provide)");
@@ -276,7 +285,8 @@ struct Source {
 /// the order the file system lists them in.
 fn engine_sources(engine: &Path) -> Vec<Source> {
     let mut sources: Vec<Source> = Vec::new();
-    for &dir in ENGINE_DIRS {
+    let tool: &[&str] = if env::var_os("CARGO_FEATURE_EXPAND").is_some() { TOOL_DIRS } else { &[] };
+    for &dir in ENGINE_DIRS.iter().chain(tool) {
         let Ok(entries) = fs::read_dir(engine.join(dir)) else { continue };
         for entry in entries {
             let Ok(entry) = entry else { continue };

@@ -1,0 +1,5 @@
+use faultrix::Error;
+
+#[derive(Error, Debug)]
+#[error("unterminated)]
+pub struct Broken;
