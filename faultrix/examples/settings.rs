@@ -7,11 +7,10 @@
 //! each kind.
 
 use std::collections::BTreeMap;
-use std::error::Error as _;
 use std::num::ParseIntError;
 use std::path::PathBuf;
 
-use faultrix::Error;
+use faultrix::{Error, Report};
 
 #[derive(Error, Debug)]
 pub enum SettingsError {
@@ -92,23 +91,13 @@ fn load(text: &str) -> (BTreeMap<String, String>, Vec<SettingsError>) {
     (settings, errors)
 }
 
-fn report(error: &SettingsError) {
-    println!("error: {error}");
-    let mut source = error.source();
-    while let Some(cause) = source {
-        println!("  caused by: {cause}");
-        source = cause.source();
-    }
-}
-
-fn main() {
+/// Returning a `Report` from `main` prints the error and its causes when
+/// the file cannot be read.
+fn main() -> Result<(), Report<SettingsError>> {
     let (text, origin) = match std::env::args_os().nth(1).map(PathBuf::from) {
         Some(path) => match std::fs::read_to_string(&path) {
             Ok(text) => (text, path.display().to_string()),
-            Err(source) => {
-                report(&SettingsError::Read { path, source });
-                std::process::exit(1);
-            }
+            Err(source) => return Err(SettingsError::Read { path, source }.into()),
         },
         None => (SAMPLE.to_string(), "built-in sample".to_string()),
     };
@@ -117,7 +106,9 @@ fn main() {
     for (key, value) in &settings {
         println!("  {key} = {value}");
     }
-    for error in &errors {
-        report(error);
+    for error in errors {
+        // One line per problem: the message and its causes joined by ": ".
+        println!("error: {:#}", Report::new(error));
     }
+    Ok(())
 }

@@ -248,7 +248,10 @@ mod as_display;
 mod as_dyn_error;
 #[cfg(faultrix_provide)]
 mod provide;
+mod report;
 mod var;
+
+pub use report::{chain, Chain, Report};
 
 /// Derives `Error` (with `source`, and `provide` where supported),
 /// `Display` from `#[error(...)]`, and `From` for `#[from]` fields. See the
