@@ -7,7 +7,9 @@
 #   3. a build of the runtime crate without its std feature;
 #   4. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
 #      unstable generic member access feature is available;
-#   5. the layout of the sources: clang-format over the C++, rustfmt over
+#   5. the faultrix-expand tool: golden files, and its expansion of every
+#      integration-test type against what the compiler receives;
+#   6. the layout of the sources: clang-format over the C++, rustfmt over
 #      the Rust (UI cases are not formatted: their line numbers are part of
 #      the expected output).
 # The C++ compiler is $CXX (default c++); each compiler gets its own CMake
@@ -105,6 +107,12 @@ for f in $(grep -l 'cfg(faultrix_provide)' faultrix/tests/*.rs); do
   grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/bootstrap" | sed "s|^|[$target] |"
   count_cargo "$LOG/bootstrap" "$status" require-tests
 done
+
+section "faultrix-expand ($CXX)"
+cargo test -p faultrix-derive --features expand --test expand -j"$JOBS" >"$LOG/expand" 2>&1
+status=$?
+grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/expand" | sed "s|^|[faultrix-expand] |"
+count_cargo "$LOG/expand" "$status" require-tests
 
 section "formatting"
 if ! command -v clang-format >/dev/null; then
