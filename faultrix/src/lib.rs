@@ -1,10 +1,11 @@
 //! `#[derive(Error)]` for your own error types.
 //!
-//! faultrix writes the [`std::error::Error`] impl of a struct or an enum for
-//! you, together with its `Display` impl (from a message you attach) and
-//! `From` conversions for the errors it wraps. What it generates is what you
-//! would write by hand: no new trait, no wrapper type, nothing in your
-//! public API that mentions faultrix.
+//! faultrix writes the [`Error`](core::error::Error) impl of a struct or an
+//! enum for you, together with its `Display` impl (from a message you
+//! attach) and `From` conversions for the errors it wraps. What it
+//! generates is what you would write by hand: no new trait, no wrapper
+//! type, nothing in your public API that mentions faultrix. The crate also
+//! has [`Report`] and [`chain`] for printing an error with its causes.
 //!
 //! ```toml
 //! [dependencies]
@@ -46,14 +47,116 @@
 //! assert_eq!(err.to_string(), std::fmt::Error.to_string());
 //! ```
 //!
-//! # Messages: `#[error("...")]`
+//! # What the derive generates
 //!
-//! The message is a format string as for `format!`, written on the struct or
-//! on each enum variant. Fields are named directly in placeholders: `{name}`
-//! for a named field, `{0}` for a tuple field, with any format spec
-//! (`{name:?}`, `{0:>8}`, `{count:#x}`). Further arguments follow the string
-//! as in `format!`, and in those arguments `.name` and `.0` stand for the
-//! fields:
+//! For this type:
+//!
+//! ```
+//! # use faultrix::Error;
+//! #[derive(Error, Debug)]
+//! pub enum FetchError {
+//!     #[error("no route to {0}")]
+//!     NoRoute(String),
+//!     #[error("request failed")]
+//!     Io(#[from] std::io::Error),
+//! }
+//! ```
+//!
+//! the derive writes the equivalent of these impls (the real ones name the
+//! traits by absolute paths and add `#[automatically_derived]`;
+//! `faultrix-expand`, described in the README, prints them exactly):
+//!
+//! ```
+//! # use std::fmt;
+//! # #[derive(Debug)]
+//! # pub enum FetchError { NoRoute(String), Io(std::io::Error) }
+//! impl std::error::Error for FetchError {
+//!     fn source(&self) -> Option<&(dyn std::error::Error + 'static)> {
+//!         match self {
+//!             FetchError::NoRoute(..) => None,
+//!             FetchError::Io(source) => Some(source),
+//!         }
+//!     }
+//! }
+//!
+//! impl fmt::Display for FetchError {
+//!     fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result {
+//!         match self {
+//!             FetchError::NoRoute(_0) => write!(f, "no route to {_0}"),
+//!             FetchError::Io(_0) => f.write_str("request failed"),
+//!         }
+//!     }
+//! }
+//!
+//! impl From<std::io::Error> for FetchError {
+//!     fn from(source: std::io::Error) -> Self {
+//!         FetchError::Io(source)
+//!     }
+//! }
+//! # let e: FetchError = std::io::Error::other("x").into();
+//! # assert_eq!(e.to_string(), "request failed");
+//! ```
+//!
+//! # Attributes
+//!
+//! | attribute | where | what it does |
+//! |---|---|---|
+//! | `#[error("...", args)]` | struct, enum variant, enum | the `Display` message |
+//! | `#[error(transparent)]` | struct or variant with one field | forwards `Display` and `source` to the field |
+//! | `#[error(fmt = path)]` | enum variant, enum | `Display` by a function of yours |
+//! | `#[source]` | field | the error `source()` returns |
+//! | `#[from]` | field | the source, and `impl From<FieldType>` |
+//! | `#[backtrace]` | field | the field holding (or providing) the backtrace |
+//!
+//! ## Messages: `#[error("...")]`
+//!
+//! The message is a format string as for `format!`, written on the struct
+//! or on each enum variant. Fields are named directly in placeholders:
+//! `{name}` for a named field, `{0}` for a tuple field.
+//!
+//! ```
+//! use faultrix::Error;
+//!
+//! #[derive(Error, Debug)]
+//! pub enum Lookup {
+//!     #[error("no user {name}")]
+//!     NoUser { name: String },
+//!     #[error("id {0} is out of range")]
+//!     BadId(u32),
+//!     #[error("lookup timed out")]
+//!     Timeout,
+//! }
+//!
+//! assert_eq!(Lookup::NoUser { name: "ann".into() }.to_string(), "no user ann");
+//! assert_eq!(Lookup::BadId(7).to_string(), "id 7 is out of range");
+//! assert_eq!(Lookup::Timeout.to_string(), "lookup timed out");
+//! ```
+//!
+//! Every formatting trait works on a field, with any flags, width and
+//! precision: `{x}` (`Display`), `{x:?}` and `{x:#?}` (`Debug`), `{x:x}`,
+//! `{x:X}`, `{x:o}`, `{x:b}`, `{x:e}`, `{x:E}` and `{x:p}` (the field's
+//! address as `format!("{:p}", field)` prints it). A `Path` or `PathBuf`
+//! field in `{x}` shows as its `display()` form.
+//!
+//! ```
+//! use faultrix::Error;
+//!
+//! #[derive(Error, Debug)]
+//! #[error("{code:#x} {code:o} {code:b} {ratio:.2} {ratio:e} [{name:>6}] {name:?}")]
+//! pub struct Formats {
+//!     code: u32,
+//!     ratio: f64,
+//!     name: &'static str,
+//! }
+//!
+//! let e = Formats { code: 10, ratio: 1250.0, name: "ab" };
+//! assert_eq!(e.to_string(), "0xa 12 1010 1250.00 1.25e3 [    ab] \"ab\"");
+//! ```
+//!
+//! Further arguments follow the string as in `format!`, positional or
+//! named, and in those arguments `.name` and `.0` stand for the fields
+//! (`.name.len()`, `.0 + 1`). Width and precision can come from a field or
+//! an argument (`{x:>width$}`, `{x:.prec$}`):
 //!
 //! ```
 //! use faultrix::Error;
@@ -65,18 +168,41 @@
 //!     items: Vec<u32>,
 //! }
 //!
+//! #[derive(Error, Debug)]
+//! #[error("[{value:>width$}] [{value:.digits$}] {label}", label = .name.to_uppercase())]
+//! pub struct Aligned {
+//!     value: f64,
+//!     width: usize,
+//!     digits: usize,
+//!     name: String,
+//! }
+//!
 //! let err = TooMany { max: 2, items: vec![1, 2, 3] };
 //! assert_eq!(err.to_string(), "expected at most 2 items, got 3");
+//! let err = Aligned { value: 2.5, width: 5, digits: 3, name: "pi".into() };
+//! assert_eq!(err.to_string(), "[  2.5] [2.500] PI");
 //! ```
 //!
-//! A `Path` or `PathBuf` field shows as its `display()` form. `{field:p}`
-//! prints the field's pointer value, as `format!("{:p}", field)` would.
+//! An `#[error("...")]` on the enum itself gives every variant without a
+//! message of its own a shared one. A struct without `#[error(...)]` gets
+//! no `Display` impl: write your own.
 //!
-//! An enum attribute gives every variant without a message of its own a
-//! shared one. A struct without `#[error(...)]` gets no `Display` impl: write
-//! your own.
+//! ```
+//! use faultrix::Error;
 //!
-//! # Sources: `#[source]`, and a field named `source`
+//! #[derive(Error, Debug)]
+//! #[error("storage failure")]
+//! pub enum Storage {
+//!     Full,
+//!     #[error("quota of {0} bytes exceeded")]
+//!     Quota(u64),
+//! }
+//!
+//! assert_eq!(Storage::Full.to_string(), "storage failure");
+//! assert_eq!(Storage::Quota(5).to_string(), "quota of 5 bytes exceeded");
+//! ```
+//!
+//! ## Sources: `#[source]`, and a field named `source`
 //!
 //! The field marked `#[source]`, or else a field called `source`, is what
 //! `Error::source` returns. It may be any error type, a
@@ -100,12 +226,13 @@
 //! assert_eq!(std::error::Error::source(&err).unwrap().to_string(), "timed out");
 //! ```
 //!
-//! # Conversions: `#[from]`
+//! ## Conversions: `#[from]`
 //!
 //! `#[from]` on a field makes it the source and generates
 //! `impl From<FieldType>` for the struct or variant. The struct or variant
 //! may hold nothing else, apart from a backtrace field (which the
-//! conversion captures). On an `Option<E>` field the conversion takes an `E`.
+//! conversion captures). On an `Option<E>` field the conversion takes an
+//! `E` and stores `Some`.
 //!
 //! ```
 //! use faultrix::Error;
@@ -116,6 +243,8 @@
 //!     Io(#[from] std::io::Error),
 //!     #[error("not a number")]
 //!     Parse(#[from] std::num::ParseIntError),
+//!     #[error("maybe formatting")]
+//!     Format(#[from] Option<std::fmt::Error>),
 //! }
 //!
 //! fn load(text: &str) -> Result<i64, LoadError> {
@@ -123,14 +252,15 @@
 //! }
 //! assert!(matches!(load("x"), Err(LoadError::Parse(_))));
 //! assert_eq!(load(" 42 ").unwrap(), 42);
+//! assert!(matches!(LoadError::from(std::fmt::Error), LoadError::Format(Some(_))));
 //! ```
 //!
-//! # Forwarding: `#[error(transparent)]`
+//! ## Forwarding: `#[error(transparent)]`
 //!
-//! A struct or variant with exactly one field can forward both `Display` and
-//! `source` to that field, which is how an opaque public error wraps a
-//! private one, or how an "anything else" variant passes an error through
-//! unchanged.
+//! A struct or variant with exactly one field can forward both `Display`
+//! and `source` to that field (the field's own source becomes the error's
+//! source), which is how an opaque public error wraps a private one, or how
+//! an "anything else" variant passes an error through unchanged.
 //!
 //! ```
 //! use faultrix::Error;
@@ -145,14 +275,27 @@
 //!     DiskFull,
 //! }
 //!
+//! #[derive(Error, Debug)]
+//! pub enum AppError {
+//!     #[error("bad input")]
+//!     Input,
+//!     #[error(transparent)]
+//!     Other(#[from] Box<dyn std::error::Error + Send + Sync>),
+//! }
+//!
 //! let err = PublicError::from(Inner::DiskFull);
 //! assert_eq!(err.to_string(), "disk full");
+//! let err = AppError::from(Box::<dyn std::error::Error + Send + Sync>::from("lost"));
+//! assert_eq!(err.to_string(), "lost");
 //! ```
 //!
-//! # Custom formatting: `#[error(fmt = path)]`
+//! ## Custom formatting: `#[error(fmt = path)]`
 //!
-//! On an enum variant, `fmt = path` calls your function with a reference to
-//! every field of the variant, in order, and the formatter:
+//! On an enum variant, `fmt = path` calls your function (a path, an
+//! associated function such as `Self::show` included) with a reference to
+//! every field of the variant, in order, and the formatter. On the enum
+//! itself it serves every variant without a display attribute of its own.
+//! Structs write their own `Display` impl instead.
 //!
 //! ```
 //! use core::fmt;
@@ -162,30 +305,57 @@
 //! pub enum Limit {
 //!     #[error(fmt = show_range)]
 //!     OutOfRange(i32, i32),
+//!     #[error(fmt = Self::show_none)]
+//!     Missing,
 //! }
 //!
 //! fn show_range(low: &i32, high: &i32, f: &mut fmt::Formatter) -> fmt::Result {
 //!     write!(f, "must lie in {low}..={high}")
 //! }
 //!
+//! impl Limit {
+//!     fn show_none(f: &mut fmt::Formatter) -> fmt::Result {
+//!         f.write_str("no limit given")
+//!     }
+//! }
+//!
+//! #[derive(Error, Debug)]
+//! #[error(fmt = show_code)]
+//! pub enum Coded {
+//!     Low(u8),
+//!     High(u8),
+//!     #[error("code unknown")]
+//!     Unknown,
+//! }
+//!
+//! fn show_code(code: &u8, f: &mut fmt::Formatter) -> fmt::Result {
+//!     write!(f, "code {code:03}")
+//! }
+//!
 //! assert_eq!(Limit::OutOfRange(1, 9).to_string(), "must lie in 1..=9");
+//! assert_eq!(Limit::Missing.to_string(), "no limit given");
+//! assert_eq!(Coded::High(7).to_string(), "code 007");
+//! assert_eq!(Coded::Unknown.to_string(), "code unknown");
 //! ```
 //!
-//! # Backtraces
+//! ## Backtraces: `#[backtrace]`
 //!
 //! A field whose type is `Backtrace` (`std::backtrace::Backtrace`, by the
 //! last segment of its path) holds the error's backtrace, and so does a
-//! field marked `#[backtrace]`, which is how an `Option<Backtrace>` field is
-//! declared. A `From` conversion generated by `#[from]` captures a backtrace
-//! into that field.
+//! field marked `#[backtrace]`, which is how an `Option<Backtrace>` field
+//! is declared. A `From` conversion generated by `#[from]` captures a
+//! backtrace into that field.
 //!
-//! On a compiler that accepts the unstable `error_generic_member_access`
-//! feature (nightly), the error also offers its backtrace through `provide`
-//! and forwards requests to its source; `#[backtrace]` on the source field
-//! itself means the source's own backtrace is the one to offer. Crates with
-//! backtrace fields then enable `#![feature(error_generic_member_access)]`
-//! themselves. On stable compilers no `provide` method is generated and the
-//! backtrace field is an ordinary field.
+//! What each toolchain gives:
+//!
+//! - **Stable**: the backtrace is captured (by `From`, or by you) and
+//!   stored in the field, which you read like any other field.
+//! - **Nightly**: the same, and the error also offers its backtrace through
+//!   `provide`, so `std::error::request_ref::<Backtrace>(&err)` finds it;
+//!   requests are forwarded to the source, and `#[backtrace]` on the source
+//!   field itself means the source's own backtrace is the one to offer. The
+//!   derive detects the compiler; your crate needs no feature gate of its
+//!   own for this.
 //!
 //! ```
 //! use std::backtrace::Backtrace;
@@ -203,40 +373,142 @@
 //! let _captured: &Backtrace = &err.backtrace;
 //! ```
 //!
+//! On nightly only (this example is not run by the stable doc tests):
+//!
+//! ```ignore
+//! #![feature(error_generic_member_access)]
+//! use std::backtrace::Backtrace;
+//! # use faultrix::Error;
+//! # #[derive(Error, Debug)]
+//! # #[error("query failed")]
+//! # pub struct QueryError { #[from] source: std::io::Error, backtrace: Backtrace }
+//!
+//! let err = QueryError::from(std::io::Error::other("reset"));
+//! let offered = std::error::request_ref::<Backtrace>(&err).unwrap();
+//! assert!(std::ptr::eq(offered, &err.backtrace));
+//! ```
+//!
 //! # Generic types
 //!
 //! The where clauses of the generated impls ask of type parameters exactly
 //! what the messages and sources use: a field shown with `{field}` needs
-//! `Display`, `{field:?}` needs `Debug`, a generic source needs
-//! `Error + 'static`.
+//! `Display`, `{field:?}` needs `Debug`, `{field:x}` needs `LowerHex`, a
+//! generic source needs `Error + 'static`. A parameter the message does
+//! not show needs nothing.
 //!
 //! ```
 //! use faultrix::Error;
 //!
 //! #[derive(Error, Debug)]
 //! #[error("cannot parse {input:?}")]
-//! pub struct ParseError<T> {
+//! pub struct ParseError<T, M> {
 //!     input: T,
+//!     // Shown nowhere: `M` needs only what `#[derive(Debug)]` asks.
+//!     marker: M,
 //! }
 //!
-//! assert_eq!(ParseError { input: "x" }.to_string(), "cannot parse \"x\"");
+//! #[derive(Error, Debug)]
+//! #[error("wrapped")]
+//! pub struct Wrapped<E> {
+//!     source: E,
+//! }
+//!
+//! assert_eq!(ParseError { input: "x", marker: () }.to_string(), "cannot parse \"x\"");
+//! let w = Wrapped { source: std::fmt::Error };
+//! assert!(std::error::Error::source(&w).is_some());
 //! ```
 //!
-//! # Mistakes
+//! # Reports: [`Report`] and [`chain`]
 //!
-//! Misused attributes are compile errors that point at the attribute, such
-//! as two sources in one struct, `#[from]` next to other fields, or a
-//! variant without a message in an enum where others have one.
+//! [`chain`] iterates over an error and its sources; [`Report`] prints
+//! them, one cause per numbered line after `Caused by:`, or on one line
+//! with `{:#}`. Returned from `main`, a `Report` shows the whole chain.
+//!
+//! ```
+//! use faultrix::{Error, Report};
+//!
+//! #[derive(Error, Debug)]
+//! #[error("cannot start the server")]
+//! struct StartError(#[from] std::io::Error);
+//!
+//! let err = Report::new(StartError(std::io::Error::other("port 80 is taken")));
+//! assert_eq!(err.to_string(), "cannot start the server\n\nCaused by:\n    0: port 80 is taken");
+//! assert_eq!(format!("{err:#}"), "cannot start the server: port 80 is taken");
+//! assert_eq!(faultrix::chain(err.error()).count(), 2);
+//! ```
 //!
 //! # `no_std`
 //!
-//! Without the default `std` feature the crate is `no_std` and builds on
-//! `core::error::Error`. `Path` display and backtrace fields need `std`.
+//! With `default-features = false` the crate is `no_std` and the derive
+//! builds on `core::error::Error`; [`Report`] and [`chain`] work there too.
+//! `Path` display and backtrace fields need the `std` feature.
+//!
+//! ```toml
+//! [dependencies]
+//! faultrix = { version = "0.1", default-features = false }
+//! ```
+//!
+//! # Requirements
+//!
+//! - Rust 1.81 or newer (the MSRV: `core::error::Error` is stable from
+//!   1.81).
+//! - A C++20 compiler for the host: the derive's engine is C++ (standard
+//!   library only) that the build script compiles with `CXX` (`c++` by
+//!   default): g++, clang++ or MSVC's `cl`. Known to work: g++ 12 and
+//!   clang++ 14; see the README's Requirements section for the versions.
+//!
+//! # Limits
+//!
+//! Input nested more than 256 groups or types deep is refused with the
+//! compile error "nesting too deep for #[derive(Error)]".
+//!
+//! # Compile errors
+//!
+//! Every mistake the derive reports, at the attribute, field or variant
+//! concerned:
+//!
+//! | message | mistake | fix |
+//! |---|---|---|
+//! | missing #\[error("...")\] display attribute | an enum where some variants have a message and this one has none | give it a message, or put one on the enum |
+//! | only one #\[error(...)\] attribute is allowed | two messages on one struct or variant | keep one |
+//! | duplicate #\[error(transparent)\] attribute | `transparent` written twice | keep one |
+//! | duplicate #\[error(fmt = ...)\] attribute | `fmt = path` written twice | keep one |
+//! | cannot have both #\[error(transparent)\] and a display attribute | `transparent` beside a message | choose one |
+//! | cannot have both #\[error(transparent)\] and #\[error(fmt = ...)\] | `transparent` beside `fmt` | choose one |
+//! | cannot have both #\[error(fmt = ...)\] and a format arguments attribute | `fmt = path` beside a message | choose one |
+//! | #\[error(fmt = ...)\] is only supported in enums; for a struct, handwrite your own Display impl | `fmt = path` on a struct | implement `Display` by hand |
+//! | #\[error(transparent)\] requires exactly one field | `transparent` on none or several fields | wrap exactly one field, or write a message |
+//! | #\[error(transparent)\] needs to go outside the enum or struct, not on an individual field | `transparent` on a field | move it to the struct or variant |
+//! | transparent error struct can't contain #\[source\] / transparent variant can't contain #\[source\] | `#[source]` in a transparent item | drop `#[source]`: the field is forwarded already |
+//! | duplicate #\[source\] attribute / duplicate #\[from\] attribute / duplicate #\[backtrace\] attribute | two fields (or one twice) marked | mark one field |
+//! | #\[from\] is only supported on the source field, not any other field | `#[from]` beside a different `#[source]` | put `#[from]` on the source field |
+//! | deriving From requires no fields other than source and backtrace | `#[from]` next to other fields | drop `#[from]` and write `From` by hand, or remove the fields |
+//! | non-static lifetimes are not allowed in the source of an error, because std::error::Error requires the source is dyn Error + 'static | a borrowed source such as `&'a io::Error` | own the source, or borrow `'static` |
+//! | not expected here; the #\[error(...)\] attribute belongs on top of a struct or an enum variant | a message on a field | move it to the struct or variant |
+//! | not expected here; the #\[source\] (#\[from\], #\[backtrace\]) attribute belongs on a specific field | a field attribute on the struct, enum or variant | move it to the field |
+//! | union as errors are not supported | the derive on a `union` | use a struct or an enum |
+//! | ambiguous reference to positional arguments by number in a tuple struct (tuple variant); change this to a named argument | `{0}` in a tuple type's message that also has positional arguments | name the argument: `{value}`, `value = ...` |
+//! | invalid format string: ... | a malformed message (`{`, `}`, a bad spec) | escape braces as `{{` and `}}`, fix the spec |
+//! | expected parentheses: #\[error(...)\] / expected attribute arguments in parentheses: #\[error(...)\] | `#[error]` or `#[error = "..."]` | write `#[error("...")]` |
+//! | expected one of: string literal, \`transparent\`, \`fmt\` | something else first in `#[error(...)]` | start with a message, `transparent` or `fmt = path` |
+//! | unexpected end of input, expected ... / unexpected token in attribute / unexpected token | an incomplete or overlong attribute (`#[error(fmt)]`, `#[source(x)]`) | complete it as the message says, or remove the extra tokens |
+//! | expected unsuffixed integer / number too large to fit in target type | a field member such as `.0u8` or a huge index in an argument | write a plain tuple index |
+//! | nesting too deep for #\[derive(Error)\] | types or groups nested past the limit | simplify the type, for example with an alias |
+//!
+//! Errors that rustc reports about the generated code (a field type without
+//! `Display`, an unknown name in an argument) point at your field or
+//! argument.
+//!
+//! # Seeing the generated code
+//!
+//! `faultrix-expand` prints what the derive generates for every item of a
+//! file, with the same engine; the README says how to install it.
 //!
 //! # Naming
 //!
-//! The crate root exports only the derive, so `use faultrix::Error;` also
-//! works in a module that defines its own `enum Error`.
+//! The crate root exports the derive, [`Report`], [`Chain`] and [`chain`],
+//! so `use faultrix::Error;` also works in a module that defines its own
+//! `enum Error`.
 #![no_std]
 #![cfg_attr(faultrix_provide, feature(error_generic_member_access))]
 #![deny(missing_docs)]
