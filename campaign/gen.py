@@ -347,8 +347,9 @@ def container_fields(rng, item, c, skip, families, allow_source=True):
 
 def add_source(rng, item, c, families):
     ty, value = rng.choice(SOURCE_TYPES)
-    taken = {f.ty for v in ([item.body] if item.body else item.variants) for f in v.fields
-             if v.from_field is not None}
+    # One From impl per source type: Option<X> converts from X too.
+    taken = {re.sub(r"^Option<(.*)>$", r"\1", f.ty) for v in ([item.body] if item.body else item.variants)
+             for f in v.fields if v.from_field is not None}
     optional = rng.random() < 0.2
     src = Field(None, ty, value, ["Display", "Debug"] if "Box" not in ty else ["Display", "Debug"],
                 is_source=True)
@@ -522,7 +523,7 @@ def gen_valid(rng, edition, skip):
 def shadow_field(rng, item, conts, families):
     """A field named like an item of the enclosing module."""
     for c in conts:
-        if c.shape == "named" and c.fields:
+        if c.shape == "named" and c.fields and not (c.message and c.message.args):
             f = c.fields[0]
             if f.is_source or f.name in ("backtrace", "trace", "borrowed", "generic", "array"):
                 continue
