@@ -9,7 +9,9 @@
 #      unstable generic member access feature is available;
 #   5. the faultrix-expand tool: golden files, and its expansion of every
 #      integration-test type against what the compiler receives;
-#   6. the layout of the sources: clang-format over the C++, rustfmt over
+#   6. two batches of the random-input campaign (campaign/), checked by
+#      rustc, from a fixed seed; each batch counts as one test;
+#   7. the layout of the sources: clang-format over the C++, rustfmt over
 #      the Rust (UI cases are not formatted: their line numbers are part of
 #      the expected output).
 # The C++ compiler is $CXX (default c++); each compiler gets its own CMake
@@ -113,6 +115,35 @@ cargo test -p faultrix-derive --features expand --test expand -j"$JOBS" >"$LOG/e
 status=$?
 grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/expand" | sed "s|^|[faultrix-expand] |"
 count_cargo "$LOG/expand" "$status" require-tests
+
+section "random-input campaign: 2 batches from seed 9"
+# Families the derive still gets wrong are left out until their fixes land
+# (issue 9 and campaign/findings.md); remove a name here with its fix:
+#   dot-field-macro        `.field` arguments written through a macro fail
+#                          with E0425 (issue 9, 1.5)
+#   formatter-field        a field named __formatter shadows the formatter
+#                          parameter (issue 9, 1.7)
+#   misuse-2015            in edition 2015 the compile error itself names
+#                          ::core at the user's span (issue 9, 1.9)
+#   backtrace-plain-field  #[backtrace] on a plain field is accepted
+#                          silently (issue 9, 2.1)
+#   deep-nesting           arguments 1,000 or more groups deep are refused
+#                          (issue 9, 2.3)
+#   scope-shadow           a field named like a unit struct or a prelude
+#                          variant (None, Ok) fails to bind (findings.md, 1)
+#   soft-keyword-dot-field `.await` for a field named await in edition 2015
+#                          is not the field (findings.md, 2)
+skip=dot-field-macro,formatter-field,misuse-2015,backtrace-plain-field,deep-nesting,scope-shadow,soft-keyword-dot-field
+python3 campaign/run.py --seed 9 --batches 2 --items 150 --jobs "$JOBS" --skip "$skip" >"$LOG/campaign" 2>&1
+line=$(grep -E '^campaign: [0-9]+ batches passed, [0-9]+ failed$' "$LOG/campaign")
+if [ -n "$line" ]; then
+  grep -vE '^campaign: ' "$LOG/campaign" | head -n 200
+  passed=$((passed + $(echo "$line" | cut -d' ' -f2)))
+  failed=$((failed + $(echo "$line" | cut -d' ' -f5)))
+else
+  tail -n 40 "$LOG/campaign"
+  failed=$((failed + 1))
+fi
 
 section "formatting"
 if ! command -v clang-format >/dev/null; then
