@@ -72,6 +72,12 @@ size_t MemberUnraw::hash() const {
 
 String MemberUnraw::text() const { return named_ ? String(ident_.stripped()) : to_string(index_); }
 
+String positional_local_name(uint32_t position) { return "_" + to_string(position); }
+
+String MemberUnraw::local_text() const {
+  return named_ ? ident_.local_text() : positional_local_name(index_);
+}
+
 void MemberUnraw::to_tokens(TokenStream& out) const {
   if (named_) {
     ident_.to_local(out);

@@ -1,9 +1,10 @@
 // Capturing the tokens after a format string: field shorthand rewritten
 // where an expression starts and left alone elsewhere, the spans of what was
 // rewritten, and the errors.
+#include "derive/token_expr.h"
+
 #include <string>
 
-#include "derive/attr.h"
 #include "syntax/cursor.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"

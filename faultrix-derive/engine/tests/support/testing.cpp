@@ -87,10 +87,7 @@ const Token* EngineTest::find(const TokenStream& out, std::string_view text, siz
   return nullptr;
 }
 
-std::string EngineTest::covered(const Diagnostic& d) const {
-  if (d.messages.empty()) return std::string();
-  return covered(d.messages.front().start, d.messages.front().end);
-}
+std::string EngineTest::covered(const Diagnostic& d) const { return covered(d.start, d.end); }
 
 std::string EngineTest::covered(Span s) const { return covered(s, s); }
 
