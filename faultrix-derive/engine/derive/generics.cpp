@@ -8,13 +8,6 @@
 
 namespace fx::generics_detail {
 
-// A type parameter declared `r#T` and a use written `T` name the same
-// parameter, so names are compared without the raw prefix.
-Str unraw(Str text) {
-  if (text.size() > 2 && text[0] == 'r' && text[1] == '#') return text.substr(2);
-  return text;
-}
-
 TokenStream tokens_of(const tree::Type& ty) {
   TokenStream out;
   out.append(ty.tokens);
@@ -113,12 +106,12 @@ SplitGenerics split_for_impl(const tree::Generics& generics) {
   return out;
 }
 
-using generics_detail::unraw;
-
 ParamsInScope::ParamsInScope(const tree::Generics& generics) {
   for (const tree::GenericParam& param : generics.params) {
     if (param.kind == tree::GenericParam::Kind::Type && param.ident != nullptr) {
-      names_.insert(unraw(param.ident->text));
+      // A type parameter declared `r#T` and a use written `T` name the same
+      // parameter, so names are compared without the raw prefix.
+      names_.insert(strip_raw_prefix(param.ident->text));
     }
   }
 }
@@ -143,7 +136,7 @@ void ParamsInScope::crawl(const tree::Type& written, bool& found) const {
     // with arguments cannot be a type parameter.
     const tree::PathSegment& first = ty.path.segments.front();
     if (!ty.path.leading_colon && first.args_kind == tree::PathSegment::Args::None &&
-        first.ident != nullptr && names_.count(unraw(first.ident->text)) != 0) {
+        first.ident != nullptr && names_.count(strip_raw_prefix(first.ident->text)) != 0) {
       found = true;
     }
   }
