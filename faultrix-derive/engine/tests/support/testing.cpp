@@ -89,6 +89,11 @@ const Token* EngineTest::find(const TokenStream& out, std::string_view text, siz
 
 std::string EngineTest::covered(const Diagnostic& d) const { return covered(d.start, d.end); }
 
+void EngineTest::expect_error(const Diagnostic& d, const ErrorCase& c) const {
+  if (c.message != nullptr) EXPECT_EQ(d.message(), c.message);
+  EXPECT_EQ(covered(d), c.covered);
+}
+
 std::string EngineTest::covered(Span s) const { return covered(s, s); }
 
 std::string EngineTest::covered(Span first, Span last) const {
