@@ -98,10 +98,10 @@ fi
 
 section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
 # Test files that compile only with the generic member access feature say
-# so with cfg(faultrix_provide); each must run tests here. A separate target
+# so with cfg(faultrix_can_provide); each must run tests here. A separate target
 # folder: the bootstrap build enables other cfgs, and sharing one folder
 # would rebuild both ways on every run.
-for f in $(grep -l 'cfg(faultrix_provide)' faultrix/tests/*.rs); do
+for f in $(grep -l 'cfg(faultrix_can_provide)' faultrix/tests/*.rs); do
   target="--test $(basename "$f" .rs)"
   # shellcheck disable=SC2086
   RUSTC_BOOTSTRAP=1 CARGO_TARGET_DIR=target/bootstrap cargo test -p faultrix $target -j"$JOBS" >"$LOG/bootstrap" 2>&1

@@ -43,6 +43,22 @@ const KIND_GROUP_CLOSE: u32 = 4;
 const RECIPE_RESOLVED_AT: u32 = 0;
 const RECIPE_JOIN: u32 = 1;
 
+const DELIMITER_PARENTHESIS: u32 = 0;
+const DELIMITER_BRACE: u32 = 1;
+const DELIMITER_BRACKET: u32 = 2;
+const DELIMITER_NONE: u32 = 3;
+
+// Words per entry. The input header has as many words as a record, so the
+// encoder writes it as entry 0 of its records.
+const INPUT_HEADER_WORDS: usize = 5;
+const OUTPUT_HEADER_WORDS: usize = 4;
+const RECORD_WORDS: usize = 5;
+const RECIPE_WORDS: usize = 3;
+const _: () = assert!(INPUT_HEADER_WORDS == RECORD_WORDS);
+
+// Every constant above is checked against the engine's own (bridge/wire.h)
+// by the engine's wire_test, which reads this file.
+
 extern "C" {
     fn faultrix_engine_expand(input: *const u8, len: usize, out: *mut *mut u8, out_len: *mut usize) -> i32;
     fn faultrix_engine_free(out: *mut u8, out_len: usize);
@@ -64,7 +80,7 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
 struct Encoder {
     /// The buffer's words, five per entry: entry 0 is the header, which
     /// `finish` fills in, and the records follow.
-    records: Vec<[u32; 5]>,
+    records: Vec<[u32; RECORD_WORDS]>,
     text: String,
     /// Span id i is `spans[i]`; id 0 is the call site.
     spans: Vec<Span>,
@@ -72,7 +88,7 @@ struct Encoder {
 
 impl Encoder {
     fn new() -> Encoder {
-        Encoder { records: vec![[0; 5]], text: String::new(), spans: vec![Span::call_site()] }
+        Encoder { records: vec![[0; RECORD_WORDS]], text: String::new(), spans: vec![Span::call_site()] }
     }
 
     /// Appends a token's text (written in place: `to_string` would allocate
@@ -127,10 +143,10 @@ impl Encoder {
                 }
                 TokenTree::Group(group) => {
                     let delimiter = match group.delimiter() {
-                        Delimiter::Parenthesis => 0,
-                        Delimiter::Brace => 1,
-                        Delimiter::Bracket => 2,
-                        Delimiter::None => 3,
+                        Delimiter::Parenthesis => DELIMITER_PARENTHESIS,
+                        Delimiter::Brace => DELIMITER_BRACE,
+                        Delimiter::Bracket => DELIMITER_BRACKET,
+                        Delimiter::None => DELIMITER_NONE,
                     };
                     let span = self.span(group.span());
                     let open = self.span(group.span_open());
@@ -256,7 +272,8 @@ fn malformed(what: &str) -> ! {
 /// Rebuilds the token stream the engine wrote. `spans` is the encoder's
 /// span table, indexed by span id.
 fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
-    let Some(header) = bytes.first_chunk::<16>() else {
+    const HEADER_BYTES: usize = OUTPUT_HEADER_WORDS * 4;
+    let Some(header) = bytes.first_chunk::<HEADER_BYTES>() else {
         malformed("truncated buffer");
     };
     let word = |i: usize| u32::from_le_bytes([header[i], header[i + 1], header[i + 2], header[i + 3]]);
@@ -266,16 +283,16 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
     let recipe_count = word(4) as usize;
     let record_count = word(8) as usize;
     let text_len = word(12) as usize;
-    let recipes_end = recipe_count.checked_mul(12).and_then(|n| n.checked_add(16));
-    let records_end = recipes_end.and_then(|n| n.checked_add(record_count.checked_mul(20)?));
+    let recipes_end = recipe_count.checked_mul(RECIPE_WORDS * 4).and_then(|n| n.checked_add(HEADER_BYTES));
+    let records_end = recipes_end.and_then(|n| n.checked_add(record_count.checked_mul(RECORD_WORDS * 4)?));
     let (Some(recipes_end), Some(records_end)) = (recipes_end, records_end) else {
         malformed("length does not match the header");
     };
     if records_end.checked_add(text_len) != Some(bytes.len()) {
         malformed("length does not match the header");
     }
-    let recipes: &[[u32; 3]] = &read_entries(&bytes[16..recipes_end]);
-    let records: &[[u32; 5]] = &read_entries(&bytes[recipes_end..records_end]);
+    let recipes: &[[u32; RECIPE_WORDS]] = &read_entries(&bytes[HEADER_BYTES..recipes_end]);
+    let records: &[[u32; RECORD_WORDS]] = &read_entries(&bytes[recipes_end..records_end]);
     let Ok(text) = std::str::from_utf8(&bytes[records_end..]) else {
         malformed("text is not UTF-8");
     };
@@ -353,10 +370,10 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
             }
             KIND_GROUP_OPEN => {
                 let delimiter = match flag {
-                    0 => Delimiter::Parenthesis,
-                    1 => Delimiter::Brace,
-                    2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
+                    DELIMITER_PARENTHESIS => Delimiter::Parenthesis,
+                    DELIMITER_BRACE => Delimiter::Brace,
+                    DELIMITER_BRACKET => Delimiter::Bracket,
+                    DELIMITER_NONE => Delimiter::None,
                     _ => malformed("unknown delimiter"),
                 };
                 open.push((delimiter, span, trees.len()));

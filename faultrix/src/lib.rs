@@ -510,7 +510,7 @@
 //! so `use faultrix::Error;` also works in a module that defines its own
 //! `enum Error`.
 #![no_std]
-#![cfg_attr(faultrix_provide, feature(error_generic_member_access))]
+#![cfg_attr(faultrix_can_provide, feature(error_generic_member_access))]
 #![deny(missing_docs)]
 
 #[cfg(feature = "std")]
@@ -518,7 +518,7 @@ extern crate std;
 
 mod as_display;
 mod as_dyn_error;
-#[cfg(faultrix_provide)]
+#[cfg(faultrix_can_provide)]
 mod provide;
 mod report;
 mod var;
@@ -538,7 +538,7 @@ pub mod __private21 {
 
     pub use crate::as_display::AsDisplay;
     pub use crate::as_dyn_error::AsDynError;
-    #[cfg(faultrix_provide)]
+    #[cfg(faultrix_can_provide)]
     pub use crate::provide::FaultrixProvide;
     pub use crate::var::Var;
     pub use core::error::Error;

@@ -2,7 +2,7 @@
 //! the unstable generic member access feature, so this file only compiles
 //! where the compiler accepts it (nightly, or `RUSTC_BOOTSTRAP=1`); on other
 //! compilers it is empty.
-#![cfg(faultrix_provide)]
+#![cfg(faultrix_can_provide)]
 #![feature(error_generic_member_access)]
 #![deny(warnings)]
 

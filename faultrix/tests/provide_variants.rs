@@ -1,7 +1,7 @@
 //! Backtraces offered by enum variants through `provide`: which of a
 //! variant's own backtrace and its source's is found first. Compiled only
 //! where the compiler accepts the generic member access feature.
-#![cfg(faultrix_provide)]
+#![cfg(faultrix_can_provide)]
 #![feature(error_generic_member_access)]
 #![deny(warnings)]
 

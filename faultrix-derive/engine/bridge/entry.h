@@ -7,7 +7,7 @@
 #include "tokens/str.h"
 #include "tokens/token.h"
 
-// Expands one derive. Status 0: `*out` is an output buffer (wire.h).
+// Expands one derive. Code 0 (kOk): `*out` is an output buffer (wire.h).
 // Non-zero: `*out` is a UTF-8 message for a panic, or null when even that
 // could not be allocated. Either way the caller releases `*out` with
 // faultrix_engine_free. Never throws.
@@ -17,7 +17,8 @@ extern "C" void faultrix_engine_free(uint8_t* out, size_t out_len) noexcept;
 
 namespace fx::bridge {
 
-enum Status : int32_t {
+// What faultrix_engine_expand returns.
+enum ExpandCode : int32_t {
   kOk = 0,
   kMalformedInput = 1,
   kInternalError = 2,

@@ -1,6 +1,5 @@
 // The helper attributes `error`, `source`, `from`, `backtrace` read into
-// records, and the argument tokens of a message captured with their field
-// shorthand rewritten.
+// records.
 #pragma once
 
 #include <cstdint>
@@ -94,9 +93,5 @@ Result<Attrs> get(const Vec<tree::Attribute>& attrs);
 // The arguments of one #[error(...)] attribute (a message, `transparent`,
 // or `fmt = path`) into `attrs`; used by `get`.
 Status parse_error_attribute(Attrs& attrs, const tree::Attribute& attr);
-
-// The tokens after a format string, with `.name`, `.0`, `.0.1` shorthand at
-// the start of an expression rewritten to `name`, `_0`, `_0.1`.
-Result<TokenStream> parse_token_expr(Cursor& input, bool starts_expression);
 
 }  // namespace fx

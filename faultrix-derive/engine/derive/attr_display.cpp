@@ -2,7 +2,7 @@
 // body for a message, the path of a formatting trait, and the import that
 // brings the display adapter into scope.
 #include "derive/attr.h"
-#include "derive/expand.h"
+#include "derive/private.h"
 #include "tokens/quote.h"
 #include "tokens/str.h"
 

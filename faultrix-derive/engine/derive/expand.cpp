@@ -1,14 +1,22 @@
 // The expansion driver: model, validation, then the generator for a struct
-// or an enum; the first diagnostic switches to the fallback output. Also the
-// two small things every generator shares: the impl's type name and the
-// runtime crate's private module name.
+// or an enum; the first diagnostic switches to the fallback output. Also
+// what every generated impl shares: the impl headers, the type's name, and
+// the runtime crate's private module.
 #include "derive/expand.h"
 
 #include "derive/fallback.h"
+#include "derive/generics.h"
+#include "tokens/quote.h"
 #include "tokens/str.h"
 
 namespace fx {
 
+// Generated code reaches the runtime crate only through this module, which
+// is not part of its API. The number is the version of that contract: when
+// what generated code expects of the module changes incompatibly, the name
+// changes with it, so a derive and a runtime crate of disagreeing versions
+// fail with an unresolved path instead of compiling against the wrong
+// items. Every template names the module as `::faultrix::#private`.
 const char* const kPrivate = "__private21";
 
 TokenStream derive(const tree::DeriveInput& item) {
@@ -42,6 +50,59 @@ TokenStream private_token() {
   TokenStream out;
   private_token(out);
   return out;
+}
+
+ImplHeader impl_header(const tree::Generics& generics, const Token& ident) {
+  ImplHeader out;
+  out.split = split_for_impl(generics);
+  out.ty = call_site_ident(ident);
+  return out;
+}
+
+void error_impl(const ImplHeader& header, const TokenStream& where_clause, const TokenStream& body,
+                TokenStream& out) {
+  static const Template impl(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl #impl_generics ::faultrix::#private::Error for #ty #ty_generics #where_clause {
+      #body
+    }
+  )");
+  TokenStream priv = private_token();
+  impl.expand_into(out, {{"impl_generics", header.split.impl_generics},
+                         {"private", priv},
+                         {"ty", header.ty},
+                         {"ty_generics", header.split.ty_generics},
+                         {"where_clause", where_clause},
+                         {"body", body}});
+}
+
+void display_impl(const ImplHeader& header, const TokenStream& where_clause, const TokenStream& fmt_attrs,
+                  const TokenStream& fmt_body, TokenStream& out) {
+  static const Template impl(R"(
+    #[allow(unused_qualifications)]
+    #[automatically_derived]
+    impl #impl_generics ::core::fmt::Display for #ty #ty_generics #where_clause {
+      #fmt_attrs
+      fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        #fmt_body
+      }
+    }
+  )");
+  impl.expand_into(out, {{"impl_generics", header.split.impl_generics},
+                         {"ty", header.ty},
+                         {"ty_generics", header.split.ty_generics},
+                         {"where_clause", where_clause},
+                         {"fmt_attrs", fmt_attrs},
+                         {"fmt_body", fmt_body}});
+}
+
+void require_debug_display(const tree::Generics& generics, InferredBounds& error_bounds) {
+  if (!generics.has_type_params()) return;
+  TokenStream self_ty;
+  self_ty.ident("Self");
+  error_bounds.insert(self_ty, Trait::Debug);
+  error_bounds.insert(self_ty, Trait::Display);
 }
 
 }  // namespace fx

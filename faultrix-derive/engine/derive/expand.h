@@ -1,7 +1,13 @@
-// The driver and the generators.
+// The driver and the generators. A struct and an enum each have their own
+// generator (expand_struct.cpp, expand_enum.cpp); what both write lives in
+// one place each: the impl headers (expand.cpp), `source` (expand_source.cpp),
+// `provide` (expand_provide.cpp), `From` (expand_from.cpp), and the field
+// patterns (expand_fields.cpp).
 #pragma once
 
 #include "derive/ast.h"
+#include "derive/generics.h"
+#include "derive/private.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
 #include "tokens/str.h"
@@ -16,29 +22,60 @@ Result<TokenStream> try_expand(const tree::DeriveInput& item);
 // The identifier at its own location, resolved at the call site.
 void call_site_ident(const Token& ident, TokenStream& out);
 TokenStream call_site_ident(const Token& ident);
-// Appends the private module's name "__private21".
-void private_token(TokenStream& out);
-TokenStream private_token();
-extern const char* const kPrivate;
-
 TokenStream impl_struct(const Struct& input);
 TokenStream impl_enum(const Enum& input);
 
-// Shared by both generators.
-TokenStream fields_pat(const Vec<Field>& fields);
+// What the header of every impl of the item names: its generics as an
+// impl declares and as its type names them, and the type's name.
+struct ImplHeader {
+  SplitGenerics split;
+  TokenStream ty;
+};
+ImplHeader impl_header(const tree::Generics& generics, const Token& ident);
+
+// `impl ... ::faultrix::__private21::Error for Ty<...> where ... { body }`,
+// with the attributes every generated impl carries.
+void error_impl(const ImplHeader& header, const TokenStream& where_clause, const TokenStream& body,
+                TokenStream& out);
+// `impl ... ::core::fmt::Display for Ty<...> where ... { fmt }`, the method's
+// attributes and body given.
+void display_impl(const ImplHeader& header, const TokenStream& where_clause, const TokenStream& fmt_attrs,
+                  const TokenStream& fmt_body, TokenStream& out);
+// Every `Error` implementor must be `Debug` and `Display`; for a generic
+// item that holds only under the bounds the user's parameters satisfy, so
+// the error impl asks for `Self: Debug + Display` there.
+void require_debug_display(const tree::Generics& generics, InferredBounds& error_bounds);
+
+// `source`: the method of a struct or an enum; empty when there is no
+// source to return.
+TokenStream source_method(const Struct& input, InferredBounds& error_bounds);
+TokenStream source_method(const Enum& input, const TokenStream& ty, InferredBounds& error_bounds);
+
+// `provide`: the method of a struct or an enum; empty without a backtrace
+// or when the compiler cannot take a `provide` method.
+TokenStream provide_method(const Struct& input);
+TokenStream provide_method(const Enum& input, const TokenStream& ty);
+
+// The `From` impl, with its allow attribute, for the container whose
+// #[from] field is `from_field`; `constructor` is what the initializer
+// follows (`S` for a struct, `E::V` for a variant); `backtrace_field` is
+// the container's backtrace field when it is another field.
+TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
+                      const TokenStream& constructor, const Field& from_field, const Field* backtrace_field);
+// The braced initializer of that conversion, from `source_var`.
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
                              const TokenStream& source_var);
+
+// Field patterns and types.
+TokenStream fields_pat(const Vec<Field>& fields);
 const tree::Type* type_parameter_of_option(const tree::Type& ty);
 bool type_is_option(const tree::Type& ty);
 TokenStream unoptional_type(const tree::Type& ty);
 // The local a field is bound to by `fields_pat`: the member's local form for
 // a named field, "_N" at the member's span for the field at position N.
 void field_local(const MemberUnraw& member, TokenStream& out);
-// The `From` impl, with its allow attribute, for the container whose
-// #[from] field is `from_field`; `constructor` is what the initializer
-// follows (`S` for a struct, `E::V` for a variant); `backtrace_field` is
-// the container's backtrace field when it is another field.
-TokenStream from_impl(const tree::Generics& generics, const tree::SplitGenerics& split, const TokenStream& ty,
-                      const TokenStream& constructor, const Field& from_field, const Field* backtrace_field);
+// `self.member`, the `.` at `span` (`self` stays at the call site, where the
+// method's `self` parameter is).
+TokenStream self_member(const MemberUnraw& member, Span span = Span::call_site());
 
 }  // namespace fx

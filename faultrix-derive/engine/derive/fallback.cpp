@@ -29,46 +29,29 @@ TokenStream item_predicates(const tree::Generics& generics) {
 }  // namespace fallback_detail
 
 TokenStream expand(const tree::DeriveInput& item, Diagnostic error) {
-  TokenStream ty = call_site_ident(*item.ident);
-  tree::SplitGenerics split = tree::split_for_impl(item.generics);
-  TokenStream predicates = fallback_detail::item_predicates(item.generics);
-  TokenStream private_module;
-  private_token(private_module);
-
-  TokenStream out = to_compile_error(error);
   // The error trait requires Debug. Stated plainly, a bound that names no
   // generic parameter is checked on the spot and would add an error where
   // the type lacks Debug; under a higher-ranked binder it does not use, it
   // is only a condition of the impl, so the diagnostic above stays alone.
-  static const Template error_impl(R"(
-    #[allow(unused_qualifications)]
-    #[automatically_derived]
-    impl #impl_generics ::faultrix::#private::Error for #ty #ty_generics
+  static const Template error_where(R"(
     where
       #item_predicates
       for<'workaround> #ty #ty_generics: ::core::fmt::Debug,
-    {}
   )");
-  error_impl.expand_into(out, {{"impl_generics", split.impl_generics},
-                               {"private", private_module},
-                               {"ty", ty},
-                               {"ty_generics", split.ty_generics},
-                               {"item_predicates", predicates}});
   // Never run: formatting an item whose derive failed would mean the
   // program compiled, which the compile error above prevents.
-  static const Template display_impl(R"(
-    #[allow(unused_qualifications)]
-    #[automatically_derived]
-    impl #impl_generics ::core::fmt::Display for #ty #ty_generics #where_clause {
-      fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        ::core::unreachable!()
-      }
-    }
+  static const Template display_body(R"(
+    ::core::unreachable!()
   )");
-  display_impl.expand_into(out, {{"impl_generics", split.impl_generics},
-                                 {"ty", ty},
-                                 {"ty_generics", split.ty_generics},
-                                 {"where_clause", split.where_clause}});
+
+  ImplHeader header = impl_header(item.generics, *item.ident);
+  TokenStream predicates = fallback_detail::item_predicates(item.generics);
+  TokenStream where = error_where.expand(
+      {{"item_predicates", predicates}, {"ty", header.ty}, {"ty_generics", header.split.ty_generics}});
+
+  TokenStream out = to_compile_error(error);
+  error_impl(header, where, TokenStream(), out);
+  display_impl(header, header.split.where_clause, TokenStream(), display_body.expand({}), out);
   return out;
 }
 

@@ -12,9 +12,11 @@
 
 #include <cstddef>
 
+#include "derive/private.h"
 #include "tokens/chars.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
+#include "tokens/quote.h"
 #include "tokens/span.h"
 #include "tokens/str.h"
 #include "tokens/vec.h"
@@ -92,13 +94,11 @@ TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trai
     value.ident("as_display", message_span);
     value.group(Delimiter::Parenthesis, TokenStream(), message_span);
   } else if (trait == Trait::Pointer) {
-    value.puncts("::");
-    value.ident("faultrix");
-    value.puncts("::");
-    value.ident("__private21");
-    value.puncts("::");
-    value.ident("Var");
-    value.group(Delimiter::Parenthesis, local);
+    static const Template var(R"(
+      ::faultrix::#private::Var(#local)
+    )");
+    TokenStream priv = private_token();
+    var.expand_into(value, {{"private", priv}, {"local", local}});
   } else {
     value.append(local);
   }
@@ -131,9 +131,8 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint3
 
   // The local is found where the field is declared but reported at the
   // format string.
-  String local_text = member.is_named() ? field.member.ident().local_text() : "_" + to_string(member.index());
   TokenStream local;
-  local.ident(local_text, resolved_at(message_span, field.member.span()));
+  local.ident(field.member.local_text(), resolved_at(message_span, field.member.span()));
 
   rw.local_bindings.emplace_back(binding.to_local(),
                                  binding_value(local, empty_format_spec, trait, message_span));

@@ -42,10 +42,9 @@ struct FmtArguments {
 FmtArguments explicit_named_args(Cursor& input);
 // The exact scan: one expression per comma-separated argument.
 Result<FmtArguments> try_explicit_named_args(Cursor& input);
-// The coarse scan: `, name =` between top-level token trees.
-Result<FmtArguments> fallback_explicit_named_args(Cursor& input);
-// Whether the syntax-tree parser can parse full expressions (blocks, items).
-bool is_parser_full();
+// The coarse scan: `, name =` between top-level token trees. Understands
+// any tokens and consumes them all.
+FmtArguments fallback_explicit_named_args(Cursor& input);
 // The whole trees from `begin` up to `end` (both over the same tokens,
 // `begin` not after `end`), stepping into an invisible group that `end`
 // falls inside.

@@ -9,7 +9,6 @@
 
 #include "derive/fmt.h"
 #include "derive/scan_expr.h"
-#include "syntax/parse.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
 
@@ -45,23 +44,12 @@ FmtArguments explicit_named_args(Cursor& input) {
     input.advance_to(exact);
     return move(found.value());
   }
-  Cursor coarse = input.fork();
-  found = fallback_explicit_named_args(coarse);
-  if (found.ok()) {
-    input.advance_to(coarse);
-    return move(found.value());
-  }
-  // Neither scan understood the tokens: nothing is known about them, and
-  // they are consumed as they are.
-  input = Cursor(input.end(), input.end(), input.end_span());
-  return FmtArguments{};
+  return fallback_explicit_named_args(input);
 }
 
 Result<FmtArguments> try_explicit_named_args(Cursor& input) {
-  // The parser has no entry point for full expressions, so every argument is
-  // delimited by the scanner. A parser that gains one should try it first on
-  // a fork and scan only when it rejects the argument.
-  static_assert(!kParserIsFull, "parse arguments with the expression parser before scanning them");
+  // The parser keeps expressions as tokens (it parses no blocks or items),
+  // so every argument is delimited by the scanner.
   FmtArguments out;
   while (!input.eof()) {
     FX_TRY(input.expect_punct(','));
@@ -79,7 +67,7 @@ Result<FmtArguments> try_explicit_named_args(Cursor& input) {
   return out;
 }
 
-Result<FmtArguments> fallback_explicit_named_args(Cursor& input) {
+FmtArguments fallback_explicit_named_args(Cursor& input) {
   FmtArguments out;
   while (!input.eof()) {
     const Token* next = input.peek_token();
@@ -91,13 +79,6 @@ Result<FmtArguments> fallback_explicit_named_args(Cursor& input) {
     }
   }
   return out;
-}
-
-bool is_parser_full() {
-  // Whether `{ trait Trait {} }` would parse as a block expression: only a
-  // parser that understands blocks and items can delimit every argument on
-  // its own. Ours keeps expressions as tokens.
-  return kParserIsFull;
 }
 
 TokenStream between(const Cursor& begin, const Cursor& end) {

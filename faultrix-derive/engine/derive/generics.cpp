@@ -1,19 +1,12 @@
-// Bound inference: which field types mention one of the item's type
-// parameters, and the where-clause predicates a generated impl needs for
-// the fields it uses.
+// The item's generics split for an impl header, and bound inference: which
+// field types mention one of the item's type parameters, and the
+// where-clause predicates a generated impl needs for the fields it uses.
 #include "derive/generics.h"
 
 #include "derive/attr.h"
 #include "tokens/str.h"
 
 namespace fx::generics_detail {
-
-// A type parameter declared `r#T` and a use written `T` name the same
-// parameter, so names are compared without the raw prefix.
-Str unraw(Str text) {
-  if (text.size() > 2 && text[0] == 'r' && text[1] == '#') return text.substr(2);
-  return text;
-}
 
 TokenStream tokens_of(const tree::Type& ty) {
   TokenStream out;
@@ -23,14 +16,102 @@ TokenStream tokens_of(const tree::Type& ty) {
 
 }  // namespace fx::generics_detail
 
+namespace fx::generics_detail {
+
+// `<`, then the parameters (lifetimes first, as Rust requires), `,`
+// between them, `>`. The angle brackets keep the spans of the ones written.
+template <class WriteParam>
+TokenStream angle_list(const tree::Generics& g, WriteParam write) {
+  TokenStream out;
+  Span lt = g.lt != nullptr ? g.lt->span : Span::call_site();
+  Span gt = g.gt != nullptr ? g.gt->span : Span::call_site();
+  out.punct('<', Spacing::Alone, lt);
+  bool first = true;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const tree::GenericParam& p : g.params) {
+      bool lifetime = p.kind == tree::GenericParam::Kind::Lifetime;
+      if (lifetime != (pass == 0)) continue;
+      if (!first) out.punct(',', Spacing::Alone);
+      first = false;
+      write(p, out);
+    }
+  }
+  out.punct('>', Spacing::Alone, gt);
+  return out;
+}
+
+void append_lifetime(const tree::GenericParam& p, TokenStream& out) {
+  out.punct('\'', Spacing::Joint, p.apostrophe->span);
+  out.append_tree(p.ident);
+}
+
+void append_colon(const tree::GenericParam& p, TokenStream& out) {
+  out.punct(':', Spacing::Alone, p.colon != nullptr ? p.colon->span : Span::call_site());
+}
+
+// A parameter as an impl declares it: attributes, name, bounds or type; no
+// default (an impl may not repeat one).
+void impl_param(const tree::GenericParam& p, TokenStream& out) {
+  for (const tree::Attribute& a : p.attrs) out.append(a.tokens());
+  switch (p.kind) {
+    case tree::GenericParam::Kind::Lifetime:
+      append_lifetime(p, out);
+      if (!p.bounds.empty()) {
+        append_colon(p, out);
+        out.append(p.bounds);
+      }
+      break;
+    case tree::GenericParam::Kind::Type:
+      out.append_tree(p.ident);
+      if (!p.bounds.empty()) {
+        append_colon(p, out);
+        out.append(p.bounds);
+      }
+      break;
+    case tree::GenericParam::Kind::Const:
+      if (p.const_token != nullptr) {
+        out.append_tree(p.const_token);
+      } else {
+        out.ident("const", p.ident->span);
+      }
+      out.append_tree(p.ident);
+      append_colon(p, out);
+      if (p.const_type) out.append(p.const_type->tokens);
+      break;
+  }
+}
+
+// A parameter as a type's arguments name it: `'a`, `T`, `N`.
+void ty_param(const tree::GenericParam& p, TokenStream& out) {
+  if (p.kind == tree::GenericParam::Kind::Lifetime) {
+    append_lifetime(p, out);
+  } else {
+    out.append_tree(p.ident);
+  }
+}
+
+}  // namespace fx::generics_detail
+
 namespace fx {
 
-using generics_detail::unraw;
+SplitGenerics split_for_impl(const tree::Generics& generics) {
+  SplitGenerics out;
+  if (!generics.params.empty()) {
+    out.impl_generics = generics_detail::angle_list(generics, generics_detail::impl_param);
+    out.ty_generics = generics_detail::angle_list(generics, generics_detail::ty_param);
+  }
+  if (generics.where_clause && !generics.where_clause->predicates.empty()) {
+    out.where_clause.append(generics.where_clause->tokens);
+  }
+  return out;
+}
 
 ParamsInScope::ParamsInScope(const tree::Generics& generics) {
   for (const tree::GenericParam& param : generics.params) {
     if (param.kind == tree::GenericParam::Kind::Type && param.ident != nullptr) {
-      names_.insert(unraw(param.ident->text));
+      // A type parameter declared `r#T` and a use written `T` name the same
+      // parameter, so names are compared without the raw prefix.
+      names_.insert(strip_raw_prefix(param.ident->text));
     }
   }
 }
@@ -55,7 +136,7 @@ void ParamsInScope::crawl(const tree::Type& written, bool& found) const {
     // with arguments cannot be a type parameter.
     const tree::PathSegment& first = ty.path.segments.front();
     if (!ty.path.leading_colon && first.args_kind == tree::PathSegment::Args::None &&
-        first.ident != nullptr && names_.count(unraw(first.ident->text)) != 0) {
+        first.ident != nullptr && names_.count(strip_raw_prefix(first.ident->text)) != 0) {
       found = true;
     }
   }

@@ -1,5 +1,6 @@
-// Bound inference: which fields mention a type parameter, and the where
-// clause predicates an impl needs for them.
+// Generics in generated impls: the item's generics split for an impl
+// header, and bound inference (which fields mention a type parameter, and
+// the where clause predicates an impl needs for them).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,15 @@
 namespace fx {
 
 enum class Trait : uint8_t;
+
+// The three pieces of generics as written around an impl header.
+struct SplitGenerics {
+  TokenStream impl_generics;  // `<'a, T: Bound, const N: usize>` (no defaults) or empty
+  TokenStream ty_generics;    // `<'a, T, N>` or empty
+  TokenStream where_clause;   // the item's where clause as written, or empty
+                              // when absent or without predicates
+};
+SplitGenerics split_for_impl(const tree::Generics& generics);
 
 // The names of an item's type parameters (lifetimes and const parameters
 // are not in scope: they never need a trait bound).

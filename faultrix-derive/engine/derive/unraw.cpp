@@ -9,14 +9,8 @@ namespace fx {
 
 namespace unraw_detail {
 
-// Keywords that cannot be written as raw identifiers: a local of that name
-// stays as it is.
-bool cannot_be_raw(Str word) {
-  return word == "_" || word == "super" || word == "self" || word == "Self" || word == "crate";
-}
-
-// Whether a local of this name must be written raw: a keyword that can
-// be raw, or `gen`, which the 2024 edition reserves and every edition
+// Whether a local of this name must be written raw: a keyword that can be
+// raw (one that cannot stays as it is), or `gen`, which the 2024 edition reserves and every edition
 // accepts as `r#gen` (the derive cannot know the edition of the code it
 // writes into).
 bool local_is_raw(Str name) { return (is_keyword(name) || name == "gen") && !cannot_be_raw(name); }
@@ -25,14 +19,12 @@ bool local_is_raw(Str name) { return (is_keyword(name) || name == "gen") && !can
 
 bool is_keyword(Str word) {
   // The identifier parser's own set, so the two never drift apart, plus the
-  // keywords it lets begin a path.
-  return is_reserved_word(word) || word == "self" || word == "Self" || word == "super" || word == "crate";
+  // keywords it lets begin a path (the words that cannot be raw; `_` is in
+  // both).
+  return is_reserved_word(word) || cannot_be_raw(word);
 }
 
-Str IdentUnraw::stripped() const {
-  if (text_.size() > 2 && text_[0] == 'r' && text_[1] == '#') return text_.substr(2);
-  return text_;
-}
+Str IdentUnraw::stripped() const { return strip_raw_prefix(text_); }
 
 String IdentUnraw::local_text() const {
   Str name = stripped();
@@ -71,6 +63,12 @@ size_t MemberUnraw::hash() const {
 }
 
 String MemberUnraw::text() const { return named_ ? String(ident_.stripped()) : to_string(index_); }
+
+String positional_local_name(uint32_t position) { return "_" + to_string(position); }
+
+String MemberUnraw::local_text() const {
+  return named_ ? ident_.local_text() : positional_local_name(index_);
+}
 
 void MemberUnraw::to_tokens(TokenStream& out) const {
   if (named_) {

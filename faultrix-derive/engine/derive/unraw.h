@@ -16,6 +16,10 @@ namespace fx {
 // language's strict and reserved keywords, "_" included).
 bool is_keyword(Str word);
 
+// "_N": the local that holds the tuple field at position N wherever
+// generated code binds fields.
+String positional_local_name(uint32_t position);
+
 class IdentUnraw {
  public:
   IdentUnraw() = default;
@@ -78,6 +82,9 @@ class MemberUnraw {
   size_t hash() const;
   // Stripped name, or the index in decimal.
   String text() const;
+  // Text of the local a field pattern binds the member to: the identifier's
+  // local text, or positional_local_name(index).
+  String local_text() const;
 
   // The member in code: an unsuffixed integer literal at the member's span
   // for Unnamed, the local identifier for Named.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "derive/generics.h"
 #include "syntax/parse.h"
 #include "tokens/context.h"
 #include "tokens/lexer.h"
@@ -58,7 +59,7 @@ void walk(const tree::DeriveInput& item) {
   if (item.generics.where_clause) {
     for (TokenRange r : item.generics.where_clause->predicates) (void)r.text();
   }
-  tree::SplitGenerics split = tree::split_for_impl(item.generics);
+  SplitGenerics split = split_for_impl(item.generics);
   (void)split.impl_generics.text();
   (void)split.ty_generics.text();
   (void)split.where_clause.text();

@@ -18,28 +18,25 @@ Diagnostic Diagnostic::over(TokenRange range, Str text) {
 
 Diagnostic Diagnostic::between(Span start, Span end, Str text) {
   // The text may be a String about to go out of scope: keep a copy.
-  Diagnostic d;
-  d.messages.push_back(Message{Context::current().intern(text), start, end});
-  return d;
+  return Diagnostic{Context::current().intern(text), start, end};
 }
 
 TokenStream to_compile_error(const Diagnostic& diagnostic) {
   TokenStream out;
-  for (const Diagnostic::Message& m : diagnostic.messages) {
-    // rustc underlines from the first token of the invocation to its last
-    // tree, so the path and `!` carry the start span and the braces the end.
-    out.punct(':', Spacing::Joint, m.start);
-    out.punct(':', Spacing::Alone, m.start);
-    out.ident("core", m.start);
-    out.punct(':', Spacing::Joint, m.start);
-    out.punct(':', Spacing::Alone, m.start);
-    out.ident("compile_error", m.start);
-    out.punct('!', Spacing::Alone, m.start);
-    size_t body = out.open_group(Delimiter::Brace, m.end);
-    // The stream copies the literal's text into the call's arena.
-    out.literal(string_literal_text(m.text), m.end);
-    out.close_group(body);
-  }
+  const Diagnostic& d = diagnostic;
+  // rustc underlines from the first token of the invocation to its last
+  // tree, so the path and `!` carry the start span and the braces the end.
+  out.punct(':', Spacing::Joint, d.start);
+  out.punct(':', Spacing::Alone, d.start);
+  out.ident("core", d.start);
+  out.punct(':', Spacing::Joint, d.start);
+  out.punct(':', Spacing::Alone, d.start);
+  out.ident("compile_error", d.start);
+  out.punct('!', Spacing::Alone, d.start);
+  size_t body = out.open_group(Delimiter::Brace, d.end);
+  // The stream copies the literal's text into the call's arena.
+  out.literal(string_literal_text(d.text), d.end);
+  out.close_group(body);
   return out;
 }
 

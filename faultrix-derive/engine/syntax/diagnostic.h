@@ -1,10 +1,10 @@
 // Diagnostics as values, and the result type every fallible step returns.
 //
-// A diagnostic is a list of messages, each with a start and an end span; the
-// engine raises one message at a time and never merges diagnostics. Its
-// compile-error form is `::core::compile_error! { "message" }` per message:
-// the seven tokens up to `!` at the start span, the brace group and the
-// string literal at the end span. rustc then underlines from start to end.
+// A diagnostic is one message with a start and an end span: the first
+// diagnostic ends an expansion, so none are ever collected. Its
+// compile-error form is `::core::compile_error! { "message" }`: the seven
+// tokens up to `!` at the start span, the brace group and the string
+// literal at the end span. rustc then underlines from start to end.
 #pragma once
 
 #include "tokens/str.h"
@@ -17,12 +17,9 @@ namespace fx {
 // a Diagnostic copies as a few words and outlives the String it was built
 // from.
 struct Diagnostic {
-  struct Message {
-    Str text;
-    Span start;
-    Span end;
-  };
-  Vec<Message> messages;
+  Str text;
+  Span start;
+  Span end;
 
   // At one span: start and end are that span.
   static Diagnostic at(Span span, Str text);
@@ -30,10 +27,10 @@ struct Diagnostic {
   static Diagnostic over(TokenRange range, Str text);
   static Diagnostic between(Span start, Span end, Str text);
 
-  Str message() const { return messages.front().text; }
+  Str message() const { return text; }
 };
 
-// The compile-error tokens of every message, in order.
+// The compile-error tokens of the diagnostic.
 TokenStream to_compile_error(const Diagnostic& diagnostic);
 
 // A value or one diagnostic. The value is default-constructed on the error

@@ -64,8 +64,4 @@ Result<LitStr> parse_lit_str(Cursor& c);
 // `crate` are keywords too, but begin paths, so they are not in this set.
 bool is_reserved_word(Str word);
 
-// The expression parser is not a full one: it does not parse blocks, items
-// and arbitrary expressions (format arguments are scanned instead).
-constexpr bool kParserIsFull = false;
-
 }  // namespace fx

@@ -1,5 +1,6 @@
 // Pieces the parser's source files share: the depth-carrying entry points
-// behind parse.h's functions, and small helpers for node ranges and
+// behind parse.h's functions (defined with their part of the grammar), and
+// the helpers of parse_internal.cpp: node ranges, comma-separated lists,
 // keywords. Not for use outside syntax/.
 //
 // Recursion: every cycle of the grammar (a type inside a type, a bound
@@ -26,6 +27,17 @@ Diagnostic too_deep(const Cursor& c);
 // Consumes `n` tokens already seen by a peek (a `::` is two).
 inline void skip_tokens(Cursor& c, size_t n) {
   for (size_t i = 0; i < n; ++i) c.next_token();
+}
+
+// Items separated by commas up to the end of the cursor (the inside of a
+// group), a trailing comma allowed: `item(c)` parses one item and returns
+// a Status. The first error ends the list. The loop itself is out of line;
+// each caller instantiates only the small thunk below.
+Status parse_terminated_with(Cursor& c, Status (*item)(Cursor&, void*), void* context);
+template <class ParseItem>
+Status parse_terminated(Cursor& c, ParseItem& item) {
+  return parse_terminated_with(
+      c, [](Cursor& at, void* f) -> Status { return (*static_cast<ParseItem*>(f))(at); }, &item);
 }
 
 // An identifier that may be a path segment (raw identifiers always may).

@@ -88,13 +88,12 @@ Result<Fields> fields_in(const Token* group, Fields::Style style) {
   out.style = style;
   out.group = group;
   Cursor inner = Cursor::inside(group);
-  while (!inner.eof()) {
-    Result<tree::Field> field = style == Fields::Style::Named ? named_field(inner) : unnamed_field(inner);
-    if (!field.ok()) return field.take_error();
-    out.fields.push_back(move(field.value()));
-    if (inner.eof()) break;
-    FX_TRY(inner.expect_punct(','));
-  }
+  auto field = [&out, style](Cursor& c) -> Status {
+    FX_TRY_ASSIGN(f, style == Fields::Style::Named ? named_field(c) : unnamed_field(c));
+    out.fields.push_back(move(f));
+    return {};
+  };
+  FX_TRY(parse_terminated(inner, field));
   return out;
 }
 
@@ -163,12 +162,12 @@ Result<tree::Variant> variant(Cursor& c) {
 Result<Vec<tree::Variant>> variants_in(const Token* group) {
   Vec<tree::Variant> out;
   Cursor inner = Cursor::inside(group);
-  while (!inner.eof()) {
-    FX_TRY_ASSIGN(v, variant(inner));
+  auto one = [&out](Cursor& c) -> Status {
+    FX_TRY_ASSIGN(v, variant(c));
     out.push_back(move(v));
-    if (inner.eof()) break;
-    FX_TRY(inner.expect_punct(','));
-  }
+    return {};
+  };
+  FX_TRY(parse_terminated(inner, one));
   return out;
 }
 

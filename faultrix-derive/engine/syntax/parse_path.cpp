@@ -1,6 +1,6 @@
 // Paths and their generic arguments: type paths (`a::B<C>`, `Fn(A) -> B`),
-// expression paths (`Self::f`, `f::<u8>`, `<T as Tr>::f`), qualified selves,
-// and the shared helpers of the parser (node ranges, keywords, depth).
+// expression paths (`Self::f`, `f::<u8>`, `<T as Tr>::f`), and qualified
+// selves.
 
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
@@ -8,49 +8,18 @@
 
 namespace fx {
 
-const char* const kTooDeepMessage = "nesting too deep for #[derive(Error)]";
-
 namespace parse_internal {
-
-const Token* node_start(const Cursor& c) {
-  const Token* t = c.peek_token();
-  return t != nullptr ? t : c.pos();
-}
-
-TokenRange node_range(const Token* begin, const Cursor& c) { return whole_trees(begin, c.pos()); }
-
-Diagnostic too_deep(const Cursor& c) { return Diagnostic::at(c.span(), kTooDeepMessage); }
-
-bool is_segment_ident(const Token* t) {
-  if (t == nullptr || !t->is_ident()) return false;
-  return t->is_raw_ident() || !is_reserved_word(t->text);
-}
-
-bool peek_turbofish(const Cursor& c) {
-  if (!c.peek_puncts("::")) return false;
-  const Token* t = c.peek_token(2);
-  return t != nullptr && t->is_punct('<');
-}
-
-bool peek_path_start(const Cursor& c) { return c.peek_puncts("::") || is_segment_ident(c.peek_token()); }
-
-Result<const Token*> lifetime(Cursor& c) {
-  if (!c.peek_lifetime()) return expected_error(c, "lifetime");
-  c.next_token();
-  return c.next_token();
-}
 
 namespace parse_path_detail {
 
 // `Fn(A, B) -> C` arguments: the cursor at the parenthesis group.
 Status paren_args(Cursor& c, int depth) {
-  const Token* group = c.tree();
-  Cursor inner = Cursor::inside(group);
-  while (!inner.eof()) {
-    FX_TRY(type(inner, true, depth + 1));
-    if (inner.eof()) break;
-    FX_TRY(inner.expect_punct(','));
-  }
+  Cursor inner = Cursor::inside(c.tree());
+  auto input = [depth](Cursor& at) -> Status {
+    FX_TRY(type(at, true, depth + 1));
+    return {};
+  };
+  FX_TRY(parse_terminated(inner, input));
   if (c.peek_puncts("->")) {
     skip_tokens(c, 2);
     FX_TRY(type(c, false, depth + 1));

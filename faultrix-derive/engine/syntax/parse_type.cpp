@@ -31,12 +31,12 @@ Result<Type> paren_or_tuple(Cursor& c, int depth) {
   FX_TRY(inner.expect_punct(','));
   Type out = make(Type::Kind::Tuple);
   out.elems.push_back(move(first));
-  while (!inner.eof()) {
-    FX_TRY_ASSIGN(elem, type(inner, true, depth + 1));
-    out.elems.push_back(move(elem));
-    if (inner.eof()) break;
-    FX_TRY(inner.expect_punct(','));
-  }
+  auto elem = [&out, depth](Cursor& at) -> Status {
+    FX_TRY_ASSIGN(t, type(at, true, depth + 1));
+    out.elems.push_back(move(t));
+    return {};
+  };
+  FX_TRY(parse_terminated(inner, elem));
   return out;
 }
 
@@ -119,24 +119,22 @@ Result<Type> bare_fn(Cursor& c, int depth) {
   c.next_token();
   FX_TRY_ASSIGN(group, c.expect_group(Delimiter::Parenthesis));
   Cursor inner = Cursor::inside(group);
-  while (!inner.eof()) {
-    FX_TRY(parse_outer_attributes(inner));
-    bool named = peek_arg_name(inner);
-    if (named) {
-      inner.next_token();
-      inner.next_token();
+  auto input = [depth](Cursor& at) -> Status {
+    FX_TRY(parse_outer_attributes(at));
+    if (peek_arg_name(at)) {
+      at.next_token();
+      at.next_token();
     }
-    if (peek_variadic(inner)) {
+    if (peek_variadic(at)) {
       // C variadics come last, optionally followed by a comma.
-      skip_tokens(inner, 3);
-      if (!inner.eof()) FX_TRY(inner.expect_punct(','));
-      FX_TRY(inner.expect_end());
-      break;
+      skip_tokens(at, 3);
+      if (!at.eof()) FX_TRY(at.expect_punct(','));
+      return at.expect_end();
     }
-    FX_TRY(type(inner, true, depth + 1));
-    if (inner.eof()) break;
-    FX_TRY(inner.expect_punct(','));
-  }
+    FX_TRY(type(at, true, depth + 1));
+    return {};
+  };
+  FX_TRY(parse_terminated(inner, input));
   if (c.peek_puncts("->")) {
     skip_tokens(c, 2);
     FX_TRY(type(c, false, depth + 1));

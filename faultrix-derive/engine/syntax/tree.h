@@ -150,15 +150,6 @@ struct Generics {
   bool has_lifetime_params() const;
 };
 
-// The three pieces of generics as written around an impl header.
-struct SplitGenerics {
-  TokenStream impl_generics;  // `<'a, T: Bound, const N: usize>` (no defaults) or empty
-  TokenStream ty_generics;    // `<'a, T, N>` or empty
-  TokenStream where_clause;   // the item's where clause as written, or empty
-                              // when absent or without predicates
-};
-SplitGenerics split_for_impl(const Generics& generics);
-
 struct Field {
   Vec<Attribute> attrs;
   TokenRange vis;

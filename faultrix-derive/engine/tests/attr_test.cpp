@@ -34,12 +34,7 @@ class AttrTest : public testing::EngineTest {
   }
 };
 
-struct ErrorCase {
-  const char* source;
-  const char* message;
-  // The source text the diagnostic covers.
-  const char* covered;
-};
+using testing::ErrorCase;
 
 // Each message collection raises, through model building, so the attribute
 // lists of items, variants and fields are all exercised. Where two
@@ -74,16 +69,7 @@ TEST_F(AttrTest, EveryMessageAtItsSpan) {
       {"#[error(\"a\", .0u8)] struct S(u8);", "expected unsuffixed integer", "0u8"},
       {"#[error(\"a\", .4294967296)] struct S(u8);", "number too large to fit in target type", "4294967296"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.source);
-    Result<Input> r = Input::from_parsed(parse(c.source));
-    if (r.ok()) {
-      ADD_FAILURE() << "accepted";
-      continue;
-    }
-    EXPECT_EQ(r.error().message(), c.message);
-    EXPECT_EQ(covered(r.error()), c.covered);
-  }
+  expect_errors(cases, [this](const char* source) { return Input::from_parsed(parse(source)); });
 }
 
 // Errors of the parser itself, whose wording belongs to it: only that the
@@ -94,15 +80,7 @@ TEST_F(AttrTest, ParserErrorsInsideTheFmtForm) {
       {"enum E { #[error(fmt f)] A }", nullptr, "f"},
       {"enum E { #[error(fmt = )] A }", nullptr, ")"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.source);
-    Result<Input> r = Input::from_parsed(parse(c.source));
-    if (r.ok()) {
-      ADD_FAILURE() << "accepted";
-      continue;
-    }
-    EXPECT_EQ(covered(r.error()), c.covered);
-  }
+  expect_errors(cases, [this](const char* source) { return Input::from_parsed(parse(source)); });
 }
 
 TEST_F(AttrTest, FirstProblemWins) {
@@ -120,16 +98,7 @@ TEST_F(AttrTest, FirstProblemWins) {
        "expected attribute arguments in parentheses: #[error(...)]", "error"},
       {"struct S { #[source = 1] a: E, #[source(2)] b: E }", "unexpected token in attribute", "="},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.source);
-    Result<Input> r = Input::from_parsed(parse(c.source));
-    if (r.ok()) {
-      ADD_FAILURE() << "accepted";
-      continue;
-    }
-    EXPECT_EQ(r.error().message(), c.message);
-    EXPECT_EQ(covered(r.error()), c.covered);
-  }
+  expect_errors(cases, [this](const char* source) { return Input::from_parsed(parse(source)); });
 }
 
 TEST_F(AttrTest, ForeignAndNonBareFromAreIgnored) {

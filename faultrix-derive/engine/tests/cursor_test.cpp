@@ -119,7 +119,6 @@ TEST_F(CursorTest, ExpectErrorsArePhrasedAndPlaced) {
       case 3: d = c.expect_group(Delimiter::Parenthesis).take_error(); break;
       case 4: d = c.expect_end().take_error(); break;
     }
-    ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.message(), tc.message);
     EXPECT_EQ(covered(d), tc.covered);
   }

@@ -71,14 +71,6 @@ TEST_F(DiagnosticTest, MessageTextIsEscapedAndRoundTrips) {
   EXPECT_EQ(lex_plain(std::string_view(literal->text)).entry_count(), 1u);
 }
 
-TEST_F(DiagnosticTest, EveryMessageGetsItsOwnInvocation) {
-  Diagnostic d = Diagnostic::at(Span::call_site(), "one");
-  d.messages.push_back(Diagnostic::at(Span::call_site(), "two").messages[0]);
-  TokenStream out = to_compile_error(d);
-  EXPECT_TOKENS(out, "::core::compile_error! { \"one\" } ::core::compile_error! { \"two\" }");
-  EXPECT_EQ(top_level(out).size(), 16u);
-}
-
 TEST_F(DiagnosticTest, OverCoversFirstTokenToLastTree) {
   const TokenStream& ts = lex("#[error(\"x\")] pub field (a, b)");
   Diagnostic d = Diagnostic::over(ts.range(), "m");
@@ -93,8 +85,8 @@ TEST_F(DiagnosticTest, OverCoversFirstTokenToLastTree) {
 TEST_F(DiagnosticTest, OverAnEmptyRangeFallsBackToTheCallSite) {
   const TokenStream& ts = lex("x");
   Diagnostic d = Diagnostic::over(TokenRange{ts.begin(), ts.begin()}, "m");
-  EXPECT_TRUE(d.messages[0].start.is_call_site());
-  EXPECT_TRUE(d.messages[0].end.is_call_site());
+  EXPECT_TRUE(d.start.is_call_site());
+  EXPECT_TRUE(d.end.is_call_site());
 }
 
 }  // namespace

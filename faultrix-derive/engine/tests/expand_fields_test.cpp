@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "derive/expand.h"
+#include "derive/generics.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
 
@@ -159,8 +160,8 @@ TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
   Span from_span = item.attrs.at(0).pound->span;
   fields[0].attrs.from = From{&item.attrs[0], from_span};
   TokenStream ty = lex_plain("S");
-  tree::SplitGenerics split = tree::split_for_impl(item.generics);
-  TokenStream out = from_impl(item.generics, split, ty, ty, fields[0], nullptr);
+  ImplHeader header{split_for_impl(item.generics), ty};
+  TokenStream out = from_impl(item.generics, header, ty, fields[0], nullptr);
   EXPECT_TOKENS(
       out,
       "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
@@ -209,9 +210,9 @@ TEST_F(ExpandFieldsTest, FromImplWithoutLifetimesAllowsTwoLints) {
   field.attrs.from = From{nullptr, Span::call_site()};
   TokenStream ty = lex_plain("E");
   TokenStream constructor = lex_plain("E::V");
-  tree::SplitGenerics split = tree::split_for_impl(item.generics);
+  ImplHeader header{split_for_impl(item.generics), ty};
   EXPECT_TOKENS(
-      from_impl(item.generics, split, ty, constructor, field, nullptr),
+      from_impl(item.generics, header, constructor, field, nullptr),
       "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
       "impl<T, const N: usize> ::core::convert::From<X> for E<T, N> { "
       "#[allow(clippy::redundant_field_names)] fn from(source: X) -> Self { E::V { 0: source, } } }");

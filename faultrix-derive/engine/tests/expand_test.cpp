@@ -18,36 +18,6 @@ class ExpandTest : public testing::EngineTest {
   }
 };
 
-TEST_F(ExpandTest, ValidItemsExpandWithoutCompileError) {
-  const char* items[] = {
-      "#[error(\"s\")] struct S { #[from] source: std::io::Error }",
-      "enum E { #[error(\"a\")] A, #[error(transparent)] B(Inner) }",
-  };
-  for (const char* source : items) {
-    SCOPED_TRACE(source);
-    const tree::DeriveInput& item = parse(source);
-    Result<TokenStream> expanded = try_expand(item);
-    ASSERT_TRUE(expanded.ok()) << expanded.error().message();
-    EXPECT_FALSE(has_compile_error(*expanded));
-    EXPECT_EQ(derive(item).text(), expanded->text());
-  }
-}
-
-TEST_F(ExpandTest, UnionIsRefusedOverTheWholeItem) {
-  const tree::DeriveInput& item = parse("union U { a: u8, b: f32 }");
-  Result<TokenStream> expanded = try_expand(item);
-  ASSERT_FALSE(expanded.ok());
-  EXPECT_EQ(expanded.error().message(), "union as errors are not supported");
-  EXPECT_EQ(covered(expanded.error()), "union U { a: u8, b: f32 }");
-
-  TokenStream out = derive(item);
-  ASSERT_TRUE(has_compile_error(out));
-  EXPECT_EQ(std::string(out.text()).rfind(text_of("::core::compile_error!"), 0), 0u)
-      << "the error comes first";
-  EXPECT_NE(out.text().find(text_of("::core::fmt::Display for U")), std::string::npos)
-      << "then the fallback impls";
-}
-
 TEST_F(ExpandTest, ModelAndValidationErrorsTakeTheFallback) {
   struct Case {
     const char* item;
@@ -94,7 +64,6 @@ TEST_F(ExpandTest, PrivateTokenIsOneCallSiteIdentifier) {
   ASSERT_EQ(out.entry_count(), 2u);
   EXPECT_TRUE(out.begin()[1].is_ident("__private21"));
   EXPECT_TRUE(out.begin()[1].span.is_call_site());
-  EXPECT_EQ(std::string_view(kPrivate), "__private21");
 }
 
 }  // namespace

@@ -93,18 +93,6 @@ TEST_F(FallbackTest, GenericsAndWhereClauses) {
   EXPECT_EQ(union_error.message(), "union as errors are not supported");
 }
 
-TEST_F(FallbackTest, EveryMessageBeforeTheImpls) {
-  const tree::DeriveInput& item = parse("struct S;");
-  Diagnostic two = Diagnostic::at(Span::call_site(), "first");
-  two.messages.push_back(Diagnostic::Message{"second \"quoted\"", Span::call_site(), Span::call_site()});
-  TokenStream out = fallback::expand(item, std::move(two));
-  std::string text(out.text());
-  std::string first =
-      text_of(R"(::core::compile_error! { "first" } ::core::compile_error! { "second \"quoted\"" })");
-  EXPECT_EQ(text.substr(0, first.size()), first);
-  EXPECT_NE(text.find(text_of("impl ::core::fmt::Display for S")), std::string::npos);
-}
-
 // The template's own tokens sit at the call site; the type name keeps the
 // user's location (resolved at the call site) and the error its own spans.
 TEST_F(FallbackTest, Spans) {
@@ -115,8 +103,8 @@ TEST_F(FallbackTest, Spans) {
   const Token* end = out.end();
   // The compile error: seven tokens at the start span, then the group.
   ASSERT_GE(out.entry_count(), 9u);
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(begin[i].span, error.messages[0].start) << i;
-  EXPECT_EQ(begin[7].span, error.messages[0].end);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(begin[i].span, error.start) << i;
+  EXPECT_EQ(begin[7].span, error.end);
   EXPECT_EQ(covered(error), "error");
 
   int names = 0;

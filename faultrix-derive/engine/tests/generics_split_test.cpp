@@ -2,6 +2,7 @@
 // #ty_generics #where_clause`.
 #include <gtest/gtest.h>
 
+#include "derive/generics.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
 
@@ -10,14 +11,14 @@ namespace {
 
 class GenericsSplitTest : public testing::EngineTest {
  protected:
-  tree::SplitGenerics split(std::string_view item_source) {
+  SplitGenerics split(std::string_view item_source) {
     Result<tree::DeriveInput> item = parse_derive_input(lex(item_source));
     if (!item.ok()) {
       ADD_FAILURE() << item_source << ": " << item.error().message();
       return {};
     }
     items_.push_back(std::move(item.value()));
-    return tree::split_for_impl(items_.back().generics);
+    return split_for_impl(items_.back().generics);
   }
 
  private:
@@ -56,7 +57,7 @@ TEST_F(GenericsSplitTest, ThreePiecesAsAnImplWritesThem) {
   };
   for (const SplitCase& tc : cases) {
     SCOPED_TRACE(tc.item);
-    tree::SplitGenerics g = split(tc.item);
+    SplitGenerics g = split(tc.item);
     EXPECT_TOKENS(g.impl_generics, tc.impl_generics);
     EXPECT_TOKENS(g.ty_generics, tc.ty_generics);
     EXPECT_TOKENS(g.where_clause, tc.where_clause);
@@ -64,7 +65,7 @@ TEST_F(GenericsSplitTest, ThreePiecesAsAnImplWritesThem) {
 }
 
 TEST_F(GenericsSplitTest, TokensKeepTheirSourceSpans) {
-  tree::SplitGenerics g = split("struct S<'a, T: Clone, const N: usize> where T: Copy { x: &'a T }");
+  SplitGenerics g = split("struct S<'a, T: Clone, const N: usize> where T: Copy { x: &'a T }");
   // <'a , T : Clone , const N : usize >
   const Token* impl = g.impl_generics.begin();
   EXPECT_EQ(covered(impl[0].span), "<");

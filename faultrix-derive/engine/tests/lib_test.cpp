@@ -3,6 +3,7 @@
 #include "derive/lib.h"
 
 #include <string>
+#include <vector>
 
 #include "tests/support/testing.h"
 
@@ -47,17 +48,56 @@ TEST_F(LibTest, UnionGetsTheErrorThenBothFallbackImpls) {
   EXPECT_NE(text.find(":: core :: unreachable ! ()"), std::string::npos) << text;
 }
 
-TEST_F(LibTest, ValidItemsGiveImplsWithoutCompileError) {
-  const char* inputs[] = {
-      "#[error(\"x\")] struct S;",
-      "enum E { #[error(\"a\")] A, #[error(transparent)] B(std::io::Error) }",
-      "struct NoDisplay { #[source] s: std::io::Error }",
+// A valid item gives exactly the impls it calls for, in order, and nothing
+// else: no compile error, no fallback body.
+TEST_F(LibTest, ValidItemsGiveExactlyTheirImpls) {
+  struct Case {
+    const char* input;
+    std::vector<const char*> impls;  // each top-level impl up to its body, in order
+    bool has_source;
   };
-  for (const char* input : inputs) {
-    SCOPED_TRACE(input);
-    TokenStream out = derive_error(lex(input));
-    EXPECT_EQ(out.text().find("compile_error"), std::string::npos) << out.text();
-    EXPECT_GE(count_trees_with(out, "__private21"), 1u);
+  const Case cases[] = {
+      {"#[error(\"x\")] struct S;",
+       {"#[allow(unused_qualifications)] #[automatically_derived] impl ::faultrix::__private21::Error for S",
+        "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for S"},
+       false},
+      {"enum E { #[error(\"a\")] A, #[error(transparent)] B(std::io::Error) }",
+       {"#[allow(unused_qualifications)] #[automatically_derived] impl ::faultrix::__private21::Error for E",
+        "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for E"},
+       true},
+      // No message: the error impl alone, with its source.
+      {"struct NoDisplay { #[source] s: std::io::Error }",
+       {"#[allow(unused_qualifications)] #[automatically_derived] impl ::faultrix::__private21::Error for "
+        "NoDisplay"},
+       true},
+      {"#[error(\"x\")] struct W(#[from] std::io::Error);",
+       {"#[allow(unused_qualifications)] #[automatically_derived] impl ::faultrix::__private21::Error for W",
+        "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for W",
+        "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] impl "
+        "::core::convert::From<std::io::Error> for W"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    TokenStream out = derive_error(lex(c.input));
+    std::string text(out.text());
+    EXPECT_EQ(text.find("compile_error"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unreachable"), std::string::npos) << text;
+    // Each impl is its attributes and the header up to its body: count them
+    // by `impl` keywords at the top level.
+    size_t impls = 0;
+    for (const Token* t = out.begin(); t != out.end(); t = t->next()) impls += t->is_ident("impl");
+    EXPECT_EQ(impls, c.impls.size()) << text;
+    size_t at = 0;
+    for (const char* impl : c.impls) {
+      std::string expected = text_of(impl);
+      size_t found = text.find(expected, at);
+      EXPECT_NE(found, std::string::npos) << impl << "\nin: " << text;
+      if (found == std::string::npos) continue;
+      at = found + expected.size();
+      EXPECT_EQ(text.compare(at, 2, " {"), 0) << "the body follows the header: " << impl;
+    }
+    EXPECT_EQ(method(out, "source").empty(), !c.has_source);
   }
 }
 

@@ -409,7 +409,6 @@ TEST_F(ParseItemTest, ErrorsCoverTheOffendingSource) {
     SCOPED_TRACE(tc.source);
     Result<DeriveInput> item = parse_derive_input(lex(tc.source));
     ASSERT_FALSE(item.ok());
-    ASSERT_EQ(item.error().messages.size(), 1u);
     EXPECT_EQ(item.error().message(), tc.message);
     EXPECT_EQ(covered(item.error()), tc.covered);
   }

@@ -331,7 +331,6 @@ TEST_F(ParseTypeTest, ErrorsNameWhatWasExpected) {
   for (const ErrorCase& tc : cases) {
     SCOPED_TRACE(tc.source);
     Diagnostic d = error(tc.source);
-    ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.message(), tc.message);
     EXPECT_EQ(covered(d), tc.covered);
   }

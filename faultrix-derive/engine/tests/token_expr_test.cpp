@@ -1,9 +1,10 @@
 // Capturing the tokens after a format string: field shorthand rewritten
 // where an expression starts and left alone elsewhere, the spans of what was
 // rewritten, and the errors.
+#include "derive/token_expr.h"
+
 #include <string>
 
-#include "derive/attr.h"
 #include "syntax/cursor.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
@@ -141,27 +142,13 @@ TEST_F(TokenExprTest, SpansOfRewrittenTokens) {
 }
 
 TEST_F(TokenExprTest, BadPositionsFail) {
-  struct Case {
-    const char* input;
-    const char* message;
-    const char* covered;
-  };
-  const Case cases[] = {
+  const testing::ErrorCase cases[] = {
       {", .0u8", "expected unsuffixed integer", "0u8"},
       {", .4294967296", "number too large to fit in target type", "4294967296"},
       // An error inside a group ends the whole parse.
       {", f([.1i32])", "expected unsuffixed integer", "1i32"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    Result<TokenStream> r = run(c.input);
-    if (r.ok()) {
-      ADD_FAILURE() << "accepted";
-      continue;
-    }
-    EXPECT_EQ(r.error().message(), c.message);
-    EXPECT_EQ(covered(r.error()), c.covered);
-  }
+  expect_errors(cases, [this](const char* input) { return run(input); });
   // The largest 32-bit position is fine.
   EXPECT_EQ(run_ok(", .4294967295").text(), text_of(", _4294967295"));
 }

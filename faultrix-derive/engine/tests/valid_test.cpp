@@ -10,11 +10,7 @@
 namespace fx {
 namespace {
 
-struct ErrorCase {
-  const char* source;
-  const char* message;
-  const char* covered;
-};
+using testing::ErrorCase;
 
 class ValidTest : public testing::EngineTest {
  protected:
@@ -26,18 +22,6 @@ class ValidTest : public testing::EngineTest {
       return built.take_error();
     }
     return built->validate();
-  }
-  void expect_errors(const ErrorCase* begin, const ErrorCase* end) {
-    for (const ErrorCase* c = begin; c != end; ++c) {
-      SCOPED_TRACE(c->source);
-      Status s = validate(c->source);
-      if (s.ok()) {
-        ADD_FAILURE() << "accepted";
-        continue;
-      }
-      EXPECT_EQ(s.error().message(), c->message);
-      EXPECT_EQ(covered(s.error()), c->covered);
-    }
   }
 };
 
@@ -106,7 +90,7 @@ TEST_F(ValidTest, EveryMessageAtItsSpan) {
       {"enum E { #[error(\"a\")] A, /// doc\n B(u8) }", "missing #[error(\"...\")] display attribute",
        "/// doc\n B(u8)"},
   };
-  expect_errors(std::begin(cases), std::end(cases));
+  expect_errors(cases, [this](const char* source) { return validate(source); });
 }
 
 // Several rules broken at once: the one checked first is reported.
@@ -155,7 +139,7 @@ TEST_F(ValidTest, FirstRuleBrokenWins) {
       {"enum E { #[error(\"a\")] A, B, #[error(transparent)] C }",
        "missing #[error(\"...\")] display attribute", "B"},
   };
-  expect_errors(std::begin(cases), std::end(cases));
+  expect_errors(cases, [this](const char* source) { return validate(source); });
 }
 
 TEST_F(ValidTest, ValidItems) {

@@ -314,8 +314,7 @@ bool Lexer::lex_ident(size_t begin, size_t start) {
   size_t len;
   while (i < src_.size() && is_id_continue(cp_at(i, len))) i += len;
   Str name = src_.substr(start, i - start);
-  if (begin != start &&
-      (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self")) {
+  if (begin != start && cannot_be_raw(name)) {
     return fail(begin, "`" + String(name) + "` cannot be a raw identifier");
   }
   // Since the 2021 edition an identifier directly followed by a quote or a

@@ -6,6 +6,14 @@
 #include "tokens/str.h"
 #include "tokens/vec.h"
 
+namespace fx {
+
+bool cannot_be_raw(Str word) {
+  return word == "_" || word == "crate" || word == "self" || word == "Self" || word == "super";
+}
+
+}  // namespace fx
+
 namespace fx::token_detail {
 
 // One static byte per ASCII character, so a punct's text never needs the

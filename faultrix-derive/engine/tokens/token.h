@@ -19,6 +19,17 @@
 
 namespace fx {
 
+// Identifier text. A raw identifier is written with the prefix "r#"
+// (`r#type`); `has_raw_prefix` and `strip_raw_prefix` are the one reading
+// of that prefix.
+inline bool has_raw_prefix(Str text) { return text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
+// "r#type" -> "type"; text without the prefix as it is.
+inline Str strip_raw_prefix(Str text) { return has_raw_prefix(text) ? text.substr(2) : text; }
+// Words no raw identifier may spell: `_` and the keywords that begin paths
+// (`crate`, `self`, `Self`, `super`). rustc refuses `r#crate`, and so must
+// every identifier the engine writes.
+bool cannot_be_raw(Str word);
+
 enum class TokenKind : uint8_t { Ident, Punct, Literal, Group };
 enum class Spacing : uint8_t { Alone, Joint };
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
@@ -41,9 +52,7 @@ struct Token {
 
   bool is_ident() const { return kind == TokenKind::Ident; }
   bool is_ident(Str s) const { return kind == TokenKind::Ident && text == s; }
-  bool is_raw_ident() const {
-    return kind == TokenKind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#';
-  }
+  bool is_raw_ident() const { return kind == TokenKind::Ident && has_raw_prefix(text); }
   bool is_punct() const { return kind == TokenKind::Punct; }
   bool is_punct(char c) const { return kind == TokenKind::Punct && text.size() == 1 && text[0] == c; }
   bool is_literal() const { return kind == TokenKind::Literal; }

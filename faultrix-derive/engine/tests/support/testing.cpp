@@ -87,9 +87,11 @@ const Token* EngineTest::find(const TokenStream& out, std::string_view text, siz
   return nullptr;
 }
 
-std::string EngineTest::covered(const Diagnostic& d) const {
-  if (d.messages.empty()) return std::string();
-  return covered(d.messages.front().start, d.messages.front().end);
+std::string EngineTest::covered(const Diagnostic& d) const { return covered(d.start, d.end); }
+
+void EngineTest::expect_error(const Diagnostic& d, const ErrorCase& c) const {
+  if (c.message != nullptr) EXPECT_EQ(d.message(), c.message);
+  EXPECT_EQ(covered(d), c.covered);
 }
 
 std::string EngineTest::covered(Span s) const { return covered(s, s); }

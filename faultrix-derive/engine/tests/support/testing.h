@@ -20,6 +20,15 @@
 
 namespace fx::testing {
 
+// One row of an error table: the input, the exact message (null where the
+// wording belongs to another module and only the place matters) and the
+// source text the diagnostic covers.
+struct ErrorCase {
+  const char* source;
+  const char* message;
+  const char* covered;
+};
+
 class EngineTest : public ::testing::Test {
  protected:
   EngineTest();
@@ -52,7 +61,23 @@ class EngineTest : public ::testing::Test {
   static TokenStream method(const TokenStream& out, std::string_view name);
   static const Token* find(const TokenStream& out, std::string_view text, size_t nth = 0);
 
-  // The source text a diagnostic's first message covers, start to end.
+  // Runs `attempt` (source -> Result) on every row and checks that it fails
+  // with the row's diagnostic.
+  template <size_t N, class Attempt>
+  void expect_errors(const ErrorCase (&cases)[N], Attempt attempt) {
+    for (const ErrorCase& c : cases) {
+      SCOPED_TRACE(c.source);
+      auto result = attempt(c.source);
+      if (result.ok()) {
+        ADD_FAILURE() << "accepted";
+        continue;
+      }
+      expect_error(result.error(), c);
+    }
+  }
+  void expect_error(const Diagnostic& d, const ErrorCase& c) const;
+
+  // The source text a diagnostic covers, start to end.
   std::string covered(const Diagnostic& d) const;
   // The source text a span covers.
   std::string covered(Span s) const;

@@ -1,0 +1,94 @@
+// The `From` impl of a #[from] field: the conversion from the field's type
+// into the struct or variant, capturing a backtrace when the container has
+// a backtrace field besides the source.
+
+#include "derive/expand.h"
+#include "tokens/context.h"
+#include "tokens/fail.h"
+#include "tokens/quote.h"
+#include "tokens/str.h"
+
+namespace fx {
+
+TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
+                             const TokenStream& source_var) {
+  static const Template some_source(R"(
+    ::core::option::Option::Some(#source_var)
+  )");
+  static const Template backtrace_some(R"(
+    #backtrace_member: ::core::option::Option::Some(::faultrix::#private::Backtrace::capture()),
+  )");
+  static const Template backtrace_from(R"(
+    #backtrace_member: ::core::convert::From::from(::faultrix::#private::Backtrace::capture()),
+  )");
+  static const Template body(R"(
+    {
+      #from_member: #source_value,
+      #backtrace_init
+    }
+  )");
+
+  TokenStream source_value =
+      type_is_option(*from_field.ty) ? some_source.expand({{"source_var", source_var}}) : source_var;
+  TokenStream backtrace_init;
+  if (backtrace_field != nullptr) {
+    TokenStream member = backtrace_field->member.to_tokens();
+    TokenStream priv = private_token();
+    const Template& form = type_is_option(*backtrace_field->ty) ? backtrace_some : backtrace_from;
+    backtrace_init = form.expand({{"backtrace_member", member}, {"private", priv}});
+  }
+  TokenStream from_member = from_field.member.to_tokens();
+  return body.expand(
+      {{"from_member", from_member}, {"source_value", source_value}, {"backtrace_init", backtrace_init}});
+}
+
+TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
+                      const TokenStream& constructor, const Field& from_field, const Field* backtrace_field) {
+  // The method is written at the call site, the impl around it at the
+  // attribute (below).
+  static const Template function(R"(
+    #[allow(clippy::redundant_field_names)]
+    fn from(#source_var: #from_ty) -> Self {
+      #constructor #from_body
+    }
+  )");
+  // The impl keeps only the item's own where clause: the conversion needs
+  // no bound the item does not already state.
+  static const Template impl(R"(
+    #[automatically_derived]
+    impl #impl_generics ::core::convert::From<#from_ty> for #ty #ty_generics #where_clause {
+      #from_function
+    }
+  )");
+  static const Template allowed(R"(
+    #[allow(deprecated, unused_qualifications, #lifetime_lints)]
+    #from_impl
+  )");
+  static const Template lifetime_lints(R"(clippy::elidable_lifetime_names, clippy::needless_lifetimes,)");
+
+  if (!from_field.attrs.from) internal_error("from_impl: the field has no #[from] attribute");
+  // The impl's own tokens point at the #[from] attribute, so that an error
+  // about the conversion (a conflicting impl, say) lands there, and resolve
+  // at the call site: its paths (`::core::convert::From`) then mean what
+  // they mean to the derive, whatever the edition of the user's crate.
+  Span span = resolved_at(from_field.attrs.from->span, Span::call_site());
+  TokenStream from_ty = unoptional_type(*from_field.ty);
+  TokenStream source_var;
+  source_var.ident("source", span);
+  TokenStream from_body = from_initializer(from_field, backtrace_field, source_var);
+  TokenStream from_function = function.expand({{"source_var", source_var},
+                                               {"from_ty", from_ty},
+                                               {"constructor", constructor},
+                                               {"from_body", from_body}});
+  TokenStream from = impl.expand({{"impl_generics", header.split.impl_generics},
+                                  {"from_ty", from_ty},
+                                  {"ty", header.ty},
+                                  {"ty_generics", header.split.ty_generics},
+                                  {"where_clause", header.split.where_clause},
+                                  {"from_function", from_function}},
+                                 span);
+  TokenStream lints = generics.has_lifetime_params() ? lifetime_lints.expand({}) : TokenStream();
+  return allowed.expand({{"lifetime_lints", lints}, {"from_impl", from}});
+}
+
+}  // namespace fx

@@ -1,0 +1,188 @@
+// The `provide` method of the error impl: it offers the container's
+// backtrace to a request, after forwarding the request to the source. Every
+// token that spells a provide call is written here, for structs and enums
+// alike.
+
+#include "derive/expand.h"
+#include "tokens/context.h"
+#include "tokens/quote.h"
+#include "tokens/str.h"
+
+namespace fx::expand_provide_detail {
+
+// Offers the backtrace `backtrace` refers to (`&self.backtrace`, or a
+// binding that holds a reference); an optional one only when present.
+TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, const TokenStream& request) {
+  static const Template optional(R"(
+    if let ::core::option::Option::Some(backtrace) = #backtrace {
+      #request.provide_ref::<::faultrix::#private::Backtrace>(backtrace);
+    }
+  )");
+  static const Template plain(R"(
+    #request.provide_ref::<::faultrix::#private::Backtrace>(#backtrace);
+  )");
+  TokenStream priv = private_token();
+  const Template& form = type_is_option(*field.ty) ? optional : plain;
+  return form.expand({{"backtrace", backtrace}, {"request", request}, {"private", priv}});
+}
+
+// Forwards the request to the source `source` names (`self.source`, or a
+// binding that holds a reference); `borrow` is the `&` that makes the
+// place a reference, or nothing for a binding. Spanned at `span`, so that a
+// source that cannot provide is reported at its field.
+TokenStream provide_from_source(const Field& field, const TokenStream& borrow, const TokenStream& source,
+                                const TokenStream& request, Span span) {
+  static const Template optional(R"(
+    if let ::core::option::Option::Some(source) = #borrow #source {
+      source.faultrix_provide(#request);
+    }
+  )");
+  static const Template plain(R"(
+    #source.faultrix_provide(#request);
+  )");
+  if (type_is_option(*field.ty)) {
+    return optional.expand({{"borrow", borrow}, {"source", source}, {"request", request}}, span);
+  }
+  return plain.expand({{"source", source}, {"request", request}}, span);
+}
+
+TokenStream request_ident() {
+  TokenStream out;
+  out.ident("request");
+  return out;
+}
+
+TokenStream method(const TokenStream& request, const TokenStream& body) {
+  static const Template provide_method(R"(
+    fn provide<'_request>(&'_request self, #request: &mut ::core::error::Request<'_request>) {
+      #body
+    }
+  )");
+  return provide_method.expand({{"request", request}, {"body", body}});
+}
+
+// The arm of one variant: its backtrace, after what its source provides.
+TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const TokenStream& request) {
+  static const Template no_backtrace(R"(
+    #ty::#ident {..} => {}
+  )");
+  static const Template source_then_own(R"(
+    #ty::#ident { #backtrace: backtrace, #source: source, .. } => {
+      use ::faultrix::#private::FaultrixProvide as _;
+      #source_provide
+      #self_provide
+    }
+  )");
+  static const Template source_only(R"(
+    #ty::#ident {#backtrace: source, ..} => {
+      use ::faultrix::#private::FaultrixProvide as _;
+      #source_provide
+    }
+  )");
+  static const Template own_only(R"(
+    #ty::#ident {#backtrace: backtrace, ..} => {
+      #self_provide
+    }
+  )");
+
+  TokenStream ident;
+  ident.append_tree(variant.ident);
+  const Field* backtrace = variant.backtrace_field();
+  if (backtrace == nullptr) return no_backtrace.expand({{"ty", ty}, {"ident", ident}});
+  const Field* source = variant.source_field();
+  TokenStream backtrace_member = backtrace->member.to_tokens();
+  TokenStream priv = private_token();
+  // The arm binds references: the bindings need no `&`.
+  TokenStream no_borrow;
+  TokenStream source_var;
+  source_var.ident("source");
+  TokenStream backtrace_var;
+  backtrace_var.ident("backtrace");
+
+  // One field that is both the source and the backtrace is bound once and
+  // only forwarded to: binding it under two names would not compile.
+  if (source != nullptr && source->member == backtrace->member) {
+    TokenStream source_provide =
+        provide_from_source(*source, no_borrow, source_var, request, backtrace->member.span());
+    return source_only.expand({{"ty", ty},
+                               {"ident", ident},
+                               {"backtrace", backtrace_member},
+                               {"private", priv},
+                               {"source_provide", source_provide}});
+  }
+  TokenStream self_provide = provide_backtrace(*backtrace, backtrace_var, request);
+  // A backtrace recognised by its type comes after whatever the source
+  // provides; one marked #[backtrace] is this variant's own and is offered
+  // alone.
+  if (source != nullptr && backtrace->attrs.backtrace == nullptr) {
+    TokenStream source_member = source->member.to_tokens();
+    TokenStream source_provide =
+        provide_from_source(*source, no_borrow, source_var, request, source->member.span());
+    return source_then_own.expand({{"ty", ty},
+                                   {"ident", ident},
+                                   {"backtrace", backtrace_member},
+                                   {"source", source_member},
+                                   {"private", priv},
+                                   {"source_provide", source_provide},
+                                   {"self_provide", self_provide}});
+  }
+  return own_only.expand(
+      {{"ty", ty}, {"ident", ident}, {"backtrace", backtrace_member}, {"self_provide", self_provide}});
+}
+
+}  // namespace fx::expand_provide_detail
+
+namespace fx {
+
+// Without the generic member access feature the compiler rejects
+// `provide`; the backtrace is then simply not offered.
+
+TokenStream provide_method(const Struct& input) {
+  using namespace expand_provide_detail;
+  static const Template forwarding(R"(
+    use ::faultrix::#private::FaultrixProvide as _;
+    #source_provide
+    #self_provide
+  )");
+
+  const Field* backtrace = input.backtrace_field();
+  if (backtrace == nullptr || !Context::current().can_provide()) return TokenStream();
+  TokenStream request = request_ident();
+  TokenStream own_ref;
+  own_ref.punct('&', Spacing::Alone);
+  own_ref.append(self_member(backtrace->member));
+  TokenStream self_provide = provide_backtrace(*backtrace, own_ref, request);
+
+  const Field* source = input.source_field();
+  if (source == nullptr) return method(request, self_provide);
+  // The source is asked first, so that a backtrace captured deeper in the
+  // chain wins over the one captured here.
+  Span at = source->member.span();
+  TokenStream borrow;
+  borrow.punct('&', Spacing::Alone, at);
+  TokenStream source_provide =
+      provide_from_source(*source, borrow, self_member(source->member, at), request, at);
+  // One field that is both: the source provides its own backtrace.
+  if (source->member == backtrace->member) self_provide = TokenStream();
+  TokenStream priv = private_token();
+  TokenStream body = forwarding.expand(
+      {{"private", priv}, {"source_provide", source_provide}, {"self_provide", self_provide}});
+  return method(request, body);
+}
+
+TokenStream provide_method(const Enum& input, const TokenStream& ty) {
+  using namespace expand_provide_detail;
+  static const Template dispatch(R"(
+    #[allow(deprecated)]
+    match self {
+      #arms
+    }
+  )");
+  if (!input.has_backtrace() || !Context::current().can_provide()) return TokenStream();
+  TokenStream request = request_ident();
+  TokenStream arms;
+  for (const Variant& variant : input.variants) arms.append(variant_arm(variant, ty, request));
+  return method(request, dispatch.expand({{"arms", arms}}));
+}
+
+}  // namespace fx

@@ -1,0 +1,125 @@
+// The `source` method of the error impl, for structs and enums: the source
+// field as `&dyn Error`, or a transparent container's forwarding to its one
+// field. Also the bounds a generic source needs.
+
+#include "derive/expand.h"
+#include "derive/generics.h"
+#include "tokens/quote.h"
+#include "tokens/str.h"
+
+namespace fx::expand_source_detail {
+
+// The signature every `source` method has, around `body`.
+TokenStream method(const TokenStream& body) {
+  static const Template source_method(R"(
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::#private::Error + 'static)> {
+      use ::faultrix::#private::AsDynError as _;
+      #body
+    }
+  )");
+  TokenStream priv = private_token();
+  return source_method.expand({{"private", priv}, {"body", body}});
+}
+
+// A transparent container's source is its one field's: `value` names the
+// field. Spanned at the `transparent` keyword, where a field type that is
+// not an error is then reported.
+TokenStream transparent_source(const Field& only, const TokenStream& value, Span keyword,
+                               InferredBounds& error_bounds) {
+  static const Template forward(R"(
+    ::faultrix::#private::Error::source(#value.as_dyn_error())
+  )");
+  static const Template error_bound(R"(::faultrix::#private::Error)");
+  TokenStream priv = private_token();
+  if (only.uses_type_param) error_bounds.insert(*only.ty, error_bound.expand({{"private", priv}}));
+  return forward.expand({{"private", priv}, {"value", value}}, keyword);
+}
+
+// The source field, which `value` names, as `&dyn Error`: an optional
+// source returns early with `None` when absent. Spanned at the source
+// attribute or field; `.as_ref()?` at the field.
+TokenStream source_as_dyn_error(const Field& source, const TokenStream& value, InferredBounds& error_bounds) {
+  static const Template as_dyn_error(R"(
+    #value #as_ref.as_dyn_error()
+  )");
+  static const Template as_ref(R"(.as_ref()?)");
+  static const Template static_error_bound(R"(::faultrix::#private::Error + 'static)");
+  if (source.uses_type_param) {
+    TokenStream priv = private_token();
+    error_bounds.insert(unoptional_type(*source.ty), static_error_bound.expand({{"private", priv}}));
+  }
+  TokenStream optional = type_is_option(*source.ty) ? as_ref.expand({}, source.member.span()) : TokenStream();
+  return as_dyn_error.expand({{"value", value}, {"as_ref", optional}}, source.source_span());
+}
+
+// The arm of one variant.
+TokenStream variant_arm(const Variant& variant, const TokenStream& ty, InferredBounds& error_bounds) {
+  static const Template transparent_arm(R"(
+    #ty::#ident {#member: transparent} => #forward,
+  )");
+  static const Template source_arm(R"(
+    #ty::#ident {#member: source, ..} => ::core::option::Option::Some(#source),
+  )");
+  static const Template none_arm(R"(
+    #ty::#ident {..} => ::core::option::Option::None,
+  )");
+
+  TokenStream ident;
+  ident.append_tree(variant.ident);
+  if (variant.attrs.transparent) {
+    const Field& only = variant.fields.at(0);
+    TokenStream member = only.member.to_tokens();
+    // The binding keeps one span in the pattern and at its use: spans of
+    // different hygiene contexts (an item passed into a macro) would not
+    // name one local.
+    TokenStream var;
+    var.ident("transparent");
+    TokenStream forward = transparent_source(only, var, variant.attrs.transparent->span, error_bounds);
+    return transparent_arm.expand({{"ty", ty}, {"ident", ident}, {"member", member}, {"forward", forward}});
+  }
+  if (const Field* source = variant.source_field()) {
+    TokenStream var;
+    var.ident("source");
+    TokenStream dyn = source_as_dyn_error(*source, var, error_bounds);
+    TokenStream member = source->member.to_tokens();
+    return source_arm.expand({{"ty", ty}, {"ident", ident}, {"member", member}, {"source", dyn}});
+  }
+  return none_arm.expand({{"ty", ty}, {"ident", ident}});
+}
+
+}  // namespace fx::expand_source_detail
+
+namespace fx {
+
+TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
+  using namespace expand_source_detail;
+  static const Template some(R"(
+    ::core::option::Option::Some(#source)
+  )");
+  if (input.attrs.transparent) {
+    const Field& only = input.fields.at(0);
+    Span keyword = input.attrs.transparent->span;
+    return method(transparent_source(only, self_member(only.member, keyword), keyword, error_bounds));
+  }
+  const Field* source = input.source_field();
+  if (source == nullptr) return TokenStream();
+  TokenStream dyn =
+      source_as_dyn_error(*source, self_member(source->member, source->source_span()), error_bounds);
+  return method(some.expand({{"source", dyn}}));
+}
+
+TokenStream source_method(const Enum& input, const TokenStream& ty, InferredBounds& error_bounds) {
+  using namespace expand_source_detail;
+  static const Template dispatch(R"(
+    #[allow(deprecated)]
+    match self {
+      #arms
+    }
+  )");
+  if (!input.has_source()) return TokenStream();
+  TokenStream arms;
+  for (const Variant& variant : input.variants) arms.append(variant_arm(variant, ty, error_bounds));
+  return method(dispatch.expand({{"arms", arms}}));
+}
+
+}  // namespace fx

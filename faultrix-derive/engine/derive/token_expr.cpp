@@ -1,0 +1,212 @@
+// The argument tokens of a message, `#[error("...", args...)]`, with the
+// field shorthand rewritten: `.name`, `.0` and `.0.1` at the start of an
+// expression become the locals the field patterns bind (`name`, `_0`,
+// `_0.1`). Anything else is copied as written.
+#include "derive/token_expr.h"
+
+#include "derive/unraw.h"
+#include "syntax/parse.h"
+#include "tokens/context.h"
+#include "tokens/literal.h"
+#include "tokens/str.h"
+#include "tokens/vec.h"
+
+namespace fx {
+
+namespace token_expr_detail {
+
+// Words after which an expression starts: `.x` there is field shorthand.
+constexpr Str kExpressionKeywords[] = {
+    "break", "continue", "if", "in", "match", "mut", "return", "while",
+};
+// Single punctuation characters after which an expression starts. Only the
+// first character of a compound operator is looked at, so `+=`, `->`, `&&`
+// and `..` count through their first character. `>` is listed but does not
+// count where it closes a turbofish argument list.
+constexpr Str kExpressionPuncts = "+&!^,/=><|%;*-";
+
+bool starts_expression_after(const Token& t, bool closes_angle) {
+  if (t.kind == TokenKind::Ident) {
+    for (Str kw : kExpressionKeywords) {
+      if (t.text == kw) return true;
+    }
+    return false;
+  }
+  if (t.kind != TokenKind::Punct) return false;
+  char ch = t.punct_char();
+  if (ch == '>' && closes_angle) return false;
+  return kExpressionPuncts.find(ch) != Str::npos;
+}
+
+// Output of one nesting level, remembering where its last two top-level
+// trees start so the arrow and path-separator tests can look back.
+class Output {
+ public:
+  TokenStream& stream() { return out_; }
+  void begin_tree() {
+    second_last_ = last_;
+    last_ = out_.entry_count();
+  }
+  // The last tree is `-` with joint spacing: the first half of `->`.
+  bool follows_hyphen() const {
+    const Token* t = at(last_);
+    return t != nullptr && t->is_punct('-') && t->joint();
+  }
+  // The last two trees are `:` joint then `:`, a path separator.
+  bool follows_path_sep() const {
+    const Token* a = at(second_last_);
+    const Token* b = at(last_);
+    return a != nullptr && b != nullptr && a->is_punct(':') && a->joint() && b->is_punct(':');
+  }
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  const Token* at(size_t index) const { return index == kNone ? nullptr : &out_.entries()[index]; }
+
+  TokenStream out_;
+  size_t last_ = kNone;
+  size_t second_last_ = kNone;
+};
+
+// The position `.N` names, read from the literal: an unsuffixed integer that
+// fits in 32 bits.
+Result<uint32_t> field_position(const Token& literal) { return parse_index_literal(literal); }
+
+// `.N.M` reaches the lexer as `.` and the float literal `N.M`. Splits the
+// literal into two positions, or reports that it does not split that way
+// (an exponent, a suffix, more pieces), which is not an error.
+bool split_nested_position(const Token& literal, uint32_t& first, uint32_t& second) {
+  Str text = literal.text;
+  size_t dot = text.find('.');
+  if (dot == Str::npos) return false;
+  Str a = text.substr(0, dot);
+  Str b = text.substr(dot + 1);
+  if (a.empty() || b.empty() || b.find('.') != Str::npos) return false;
+  Token piece = literal;
+  piece.text = a;
+  Result<uint32_t> ra = field_position(piece);
+  if (!ra.ok()) return false;
+  piece.text = b;
+  Result<uint32_t> rb = field_position(piece);
+  if (!rb.ok()) return false;
+  first = ra.value();
+  second = rb.value();
+  return true;
+}
+
+// The local that holds the tuple field at `position`, as the field
+// patterns bind it.
+Str positional_local(uint32_t position) { return Context::current().intern(positional_local_name(position)); }
+
+// One nesting level; groups recurse with a fresh state. `depth` bounds the
+// recursion so deeply nested arguments end with a diagnostic rather than a
+// stack overflow.
+Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int depth) {
+  Output output;
+  TokenStream& out = output.stream();
+  uint32_t angle_depth = 0;
+  const Token* end = input.end();
+  const Token* pos = input.pos();
+
+  while (pos != end) {
+    const Token& t = *pos;
+
+    // A fragment substituted by a macro is one opaque unit.
+    if (t.is_group(Delimiter::None)) {
+      output.begin_tree();
+      out.append_tree(&t);
+      at_expression_start = false;
+      pos = t.next();
+      continue;
+    }
+
+    if (at_expression_start && t.is_punct('.')) {
+      Cursor after(t.next(), end, input.end_span());
+      const Token* n = after.peek_token();
+      if (n != nullptr && n->is_ident() && !is_keyword(n->text)) {
+        if (n == t.next()) {
+          // `.name`: the field's local in place of both, at the name's
+          // span (`gen`, which the 2024 edition reserves, becomes `r#gen`
+          // as the local binding does).
+          output.begin_tree();
+          out.ident(IdentUnraw(*n).local_text(), n->span);
+          at_expression_start = false;
+          pos = n->next();
+          continue;
+        }
+        // A name inside a macro fragment: drop the dot; the fragment is
+        // written by the next round as one opaque unit.
+        pos = t.next();
+        at_expression_start = false;
+        continue;
+      }
+      if (n != nullptr && integer_literal_parts(*n)) {
+        FX_TRY_ASSIGN(position, field_position(*n));
+        output.begin_tree();
+        out.ident(positional_local(position), n->span);
+        at_expression_start = false;
+        pos = n + 1;
+        continue;
+      }
+      uint32_t first = 0, second = 0;
+      if (n != nullptr && is_float_literal(*n) && split_nested_position(*n, first, second)) {
+        output.begin_tree();
+        out.ident(positional_local(first), n->span);
+        output.begin_tree();
+        out.punct('.', Spacing::Alone, n->span);
+        output.begin_tree();
+        out.literal(integer_literal_text(second), n->span);
+        at_expression_start = false;
+        pos = n + 1;
+        continue;
+      }
+      // Otherwise the dot is an ordinary token.
+    }
+
+    bool closes_angle = false;
+    if (t.is_punct('<')) {
+      // Generic arguments are tracked only where a turbofish opened them, so
+      // that a `>` closing them is not taken for a comparison.
+      if (angle_depth > 0) {
+        ++angle_depth;
+      } else if (output.follows_path_sep()) {
+        angle_depth = 1;
+      }
+    } else if (angle_depth > 0 && t.is_punct('>')) {
+      // The `>` of an arrow `->` closes nothing.
+      if (!output.follows_hyphen()) {
+        --angle_depth;
+        closes_angle = true;
+      }
+    }
+
+    at_expression_start = starts_expression_after(t, closes_angle);
+
+    output.begin_tree();
+    if (t.is_group()) {
+      if (depth >= kMaxDepth) return Diagnostic::at(t.span, kTooDeepMessage);
+      Cursor inner = Cursor::inside(&t);
+      FX_TRY_ASSIGN(content, parse_level(inner, true, depth + 1));
+      size_t index = out.entry_count();
+      out.group(t.delimiter(), content, t.span);
+      // Keep the delimiters' own spans as written.
+      Token& rebuilt = out.mutable_entries()[index];
+      rebuilt.span_open = t.span_open;
+      rebuilt.span_close = t.span_close;
+    } else {
+      out.append_tree(&t);
+    }
+    pos = t.next();
+  }
+
+  input = Cursor(end, end, input.end_span());
+  return move(out);
+}
+
+}  // namespace token_expr_detail
+
+Result<TokenStream> parse_token_expr(Cursor& input, bool starts_expression) {
+  return token_expr_detail::parse_level(input, starts_expression, 0);
+}
+
+}  // namespace fx
