@@ -238,7 +238,9 @@
 //! The crate root exports only the derive, so `use faultrix::Error;` also
 //! works in a module that defines its own `enum Error`.
 #![no_std]
-#![cfg_attr(faultrix_provide, feature(error_generic_member_access))]
+// The unstable parts stay inside this crate: see `provide.rs`.
+#![cfg_attr(faultrix_provide, feature(allow_internal_unstable, error_generic_member_access))]
+#![cfg_attr(faultrix_provide, allow(internal_features))]
 #![deny(missing_docs)]
 
 #[cfg(feature = "std")]
@@ -246,7 +248,6 @@ extern crate std;
 
 mod as_display;
 mod as_dyn_error;
-#[cfg(faultrix_provide)]
 mod provide;
 mod var;
 
@@ -261,10 +262,13 @@ pub use faultrix_derive::Error;
 pub mod __private21 {
     #![allow(missing_docs)]
 
+    #[cfg(all(faultrix_provide, feature = "std"))]
+    pub use crate::__faultrix_provide_backtrace as provide_backtrace;
+    pub use crate::__faultrix_provide_method as provide_method;
     pub use crate::as_display::AsDisplay;
     pub use crate::as_dyn_error::AsDynError;
     #[cfg(faultrix_provide)]
-    pub use crate::provide::FaultrixProvide;
+    pub use crate::provide::{request_ref, FaultrixProvide};
     pub use crate::var::Var;
     pub use core::error::Error;
     #[cfg(feature = "std")]
