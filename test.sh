@@ -7,7 +7,10 @@
 #   3. a build of the runtime crate without its std feature;
 #   4. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
 #      unstable generic member access feature is available;
-#   5. the layout of the sources: clang-format over the C++, rustfmt over
+#   5. the crates used as a dependency (.ci/build_checks.py): the derive's
+#      build script (compiler variables and wrappers, jobserver, compiler
+#      caches, reruns, its errors) and two versions in one build;
+#   6. the layout of the sources: clang-format over the C++, rustfmt over
 #      the Rust (UI cases are not formatted: their line numbers are part of
 #      the expected output).
 # The C++ compiler is $CXX (default c++); each compiler gets its own CMake
@@ -91,6 +94,25 @@ else
   grep -E '^(error|warning)' "$LOG/nostd"
   failed=$((failed + 1))
 fi
+
+# Adds the counts of a script that ends with "N passed, M failed"; a script
+# that ends otherwise counts as one failure.
+count_script() { # log
+  local line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1)
+  if [ -z "$line" ]; then
+    tail -n 20 "$1"
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + $(echo "$line" | cut -d' ' -f1)))
+  failed=$((failed + $(echo "$line" | cut -d' ' -f3)))
+}
+
+section "the crates as a dependency: build script, jobserver, caches, two versions ($CXX)"
+.ci/build_checks.py >"$LOG/build-checks" 2>&1
+grep -vE '^[0-9]+ passed, [0-9]+ failed$' "$LOG/build-checks"
+count_script "$LOG/build-checks"
 
 section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
 # Test files that compile only with the generic member access feature say
