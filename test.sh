@@ -9,7 +9,9 @@
 #      unstable generic member access feature is available;
 #   5. the crates used as a dependency (.ci/build_checks.py): the derive's
 #      build script (compiler variables and wrappers, jobserver, compiler
-#      caches, reruns, its errors) and two versions in one build;
+#      caches, reruns, its errors) and two versions in one build; and the
+#      packages (.ci/package_check.sh): both tarballs, and a user crate
+#      built and tested against them;
 #   6. the layout of the sources: clang-format over the C++, rustfmt over
 #      the Rust (UI cases are not formatted: their line numbers are part of
 #      the expected output).
@@ -113,6 +115,11 @@ section "the crates as a dependency: build script, jobserver, caches, two versio
 .ci/build_checks.py >"$LOG/build-checks" 2>&1
 grep -vE '^[0-9]+ passed, [0-9]+ failed$' "$LOG/build-checks"
 count_script "$LOG/build-checks"
+
+section "packaging: cargo package, then a user crate against the tarballs ($CXX)"
+.ci/package_check.sh >"$LOG/package" 2>&1
+grep -vE '^[0-9]+ passed, [0-9]+ failed$' "$LOG/package"
+count_script "$LOG/package"
 
 section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
 # Test files that compile only with the generic member access feature say
