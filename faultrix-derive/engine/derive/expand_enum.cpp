@@ -86,9 +86,8 @@ TokenStream provide_arm(const Names& n, const Variant& variant) {
   static const Template source_provide_plain("#varsource.faultrix_provide(#request);");
   static const Template self_provide_option(
       "if let ::core::option::Option::Some(backtrace) = backtrace { "
-      "#request.provide_ref::<::faultrix::#private::Backtrace>(backtrace); }");
-  static const Template self_provide_plain(
-      "#request.provide_ref::<::faultrix::#private::Backtrace>(backtrace);");
+      "::faultrix::#private::provide_backtrace!(#request, backtrace); }");
+  static const Template self_provide_plain("::faultrix::#private::provide_backtrace!(#request, backtrace);");
 
   TokenStream ident = variant_ident(variant);
   const Field* backtrace = variant.backtrace_field();
@@ -190,8 +189,8 @@ TokenStream impl_enum(const Enum& input) {
       "fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::#private::Error + 'static)> { "
       "use ::faultrix::#private::AsDynError as _; #[allow(deprecated)] match self { #source_arms } }");
   static const Template provide_method(
-      "fn provide<'_request>(&'_request self, #request: &mut ::core::error::Request<'_request>) { "
-      "#[allow(deprecated)] match self { #provide_arms } }");
+      "::faultrix::#private::provide_method! { self, #request, { "
+      "#[allow(deprecated)] match self { #provide_arms } } }");
   // A message's bindings take their names from fields (`__display_URL`),
   // whose naming the user answers for at the field: non_snake_case is
   // allowed where the bindings are made.
@@ -228,7 +227,7 @@ TokenStream impl_enum(const Enum& input) {
   if (input.has_backtrace() && Context::current().can_provide()) {
     TokenStream arms;
     for (const Variant& variant : input.variants) arms.append(provide_arm(n, variant));
-    provide_fn = provide_method.expand({{"request", n.request}, {"provide_arms", arms}});
+    provide_fn = provide_method.expand({{"private", n.priv}, {"request", n.request}, {"provide_arms", arms}});
   }
 
   TokenStream display;

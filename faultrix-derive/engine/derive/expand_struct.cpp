@@ -49,9 +49,9 @@ TokenStream provide_body(const Struct& input, const Field& backtrace, const Toke
                          const TokenStream& priv, const TokenStream& self_) {
   static const Template self_provide_option(
       "if let ::core::option::Option::Some(backtrace) = &self.#backtrace { "
-      "#request.provide_ref::<::faultrix::#private::Backtrace>(backtrace); }");
+      "::faultrix::#private::provide_backtrace!(#request, backtrace); }");
   static const Template self_provide_plain(
-      "#request.provide_ref::<::faultrix::#private::Backtrace>(&self.#backtrace);");
+      "::faultrix::#private::provide_backtrace!(#request, &self.#backtrace);");
   static const Template source_provide_option(
       "if let ::core::option::Option::Some(source) = &#self_.#source { source.faultrix_provide(#request); }");
   static const Template source_provide_plain("#self_.#source.faultrix_provide(#request);");
@@ -87,8 +87,7 @@ TokenStream impl_struct(const Struct& input) {
       "fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::#private::Error + 'static)> { "
       "use ::faultrix::#private::AsDynError as _; #source_body }");
   static const Template provide_method(
-      "fn provide<'_request>(&'_request self, #request: &mut ::core::error::Request<'_request>) { "
-      "#provide_body }");
+      "::faultrix::#private::provide_method! { self, #request, { #provide_body } }");
   static const Template transparent_display("::core::fmt::Display::fmt(&self.#member, __formatter)");
   static const Template message_display(
       "#use_as_display #[allow(unused_variables, deprecated)] let Self #pat = self; #display");
@@ -129,7 +128,7 @@ TokenStream impl_struct(const Struct& input) {
     TokenStream request;
     request.ident("request");
     TokenStream body = provide_body(input, *backtrace, request, priv, self_);
-    provide_fn = provide_method.expand({{"request", request}, {"provide_body", body}});
+    provide_fn = provide_method.expand({{"private", priv}, {"request", request}, {"provide_body", body}});
   }
 
   TokenStream display;
