@@ -126,8 +126,11 @@ section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
 # so with cfg(faultrix_provide); each must run tests here. A separate target
 # folder: the bootstrap build enables other cfgs, and sharing one folder
 # would rebuild both ways on every run.
-for f in $(grep -l 'cfg(faultrix_provide)' faultrix/tests/*.rs); do
-  target="--test $(basename "$f" .rs)"
+# The doc tests too: the backtrace example must build with provide and no
+# feature gate.
+bootstrap_targets=("--doc")
+for f in $(grep -l 'cfg(faultrix_provide)' faultrix/tests/*.rs); do bootstrap_targets+=("--test $(basename "$f" .rs)"); done
+for target in "${bootstrap_targets[@]}"; do
   # shellcheck disable=SC2086
   RUSTC_BOOTSTRAP=1 CARGO_TARGET_DIR=target/bootstrap cargo test -p faultrix $target -j"$JOBS" >"$LOG/bootstrap" 2>&1
   status=$?

@@ -23,8 +23,9 @@ result() { # status name [log]
   fi
 }
 
-# A target folder of its own: packaging cleans target/package.
-cargo package --workspace --offline --target-dir "$W/package-target" >"$W/package.log" 2>&1
+# A target folder of its own: packaging cleans target/package. The working
+# tree as it is (a check run before committing packages the edits).
+cargo package --workspace --offline --allow-dirty --target-dir "$W/package-target" >"$W/package.log" 2>&1
 result $? "cargo package --workspace --offline (with verification)" "$W/package.log"
 
 version=$(sed -nE 's/^version = "([^"]*)"/\1/p' Cargo.toml | head -n 1)
@@ -107,6 +108,38 @@ fn messages_sources_and_conversions() {
 RS
 (cd "$W/user" && cargo test --target-dir "$W/user-target" >"$W/user.log" 2>&1 && grep -q 'test result: ok. 1 passed' "$W/user.log")
 result $? "a user crate builds and tests against the unpacked tarballs" "$W/user.log"
+
+# Under RUSTC_BOOTSTRAP=1 the same library, still without a feature gate,
+# gets provide: a downstream crate (which opts in to the unstable API to
+# ask) finds the backtraces with std::error::request_ref.
+mkdir -p "$W/user/checker/src"
+cat >"$W/user/checker/Cargo.toml" <<'TOML'
+[package]
+name = "checker"
+version = "0.1.0"
+edition = "2021"
+[dependencies]
+packaged-user = { path = ".." }
+TOML
+cat >"$W/user/checker/src/lib.rs" <<'RS'
+#![feature(error_generic_member_access)]
+#[test]
+fn backtraces_are_provided() {
+    use std::backtrace::Backtrace;
+    let err = packaged_user::parse("x").unwrap_err();
+    let found = std::error::request_ref::<Backtrace>(&err).expect("a provided backtrace");
+    assert!(std::ptr::eq(found, &err.backtrace));
+}
+RS
+sed -i 's/^\[workspace\]$/[workspace]\nmembers = [".", "checker"]/' "$W/user/Cargo.toml"
+(cd "$W/user" && RUSTC_BOOTSTRAP=1 cargo test --workspace --target-dir "$W/user-bootstrap" >"$W/bootstrap.log" 2>&1 &&
+  grep -q 'test backtraces_are_provided ... ok' "$W/bootstrap.log")
+result $? "RUSTC_BOOTSTRAP=1: a library without feature gates provides its backtraces" "$W/bootstrap.log"
+
+# A nightly that forbids the features (-Zallow-features=) builds the same
+# library without provide.
+(cd "$W/user" && RUSTC_BOOTSTRAP=1 RUSTFLAGS=-Zallow-features= cargo build -p packaged-user --target-dir "$W/user-restricted" >"$W/restricted.log" 2>&1)
+result $? "RUSTC_BOOTSTRAP=1 with -Zallow-features= builds the library without provide" "$W/restricted.log"
 
 echo
 echo "$passed passed, $failed failed"

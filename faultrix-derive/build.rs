@@ -20,11 +20,6 @@
 //! in the output folder on relative file names, so what a compiler cache
 //! hashes does not depend on where the target folder is.
 //!
-//! The script also asks the Rust compiler whether it accepts the unstable
-//! generic member access feature; the derive tells the engine, which then
-//! emits `provide` methods only where they compile. That probe runs beside
-//! the C++ compiles.
-//!
 //! Every user compiles this file, unoptimised, in each cold build, and what
 //! it costs to compile grows with every statement and with every part of the
 //! standard library it touches. So it has no threads (the compilers are
@@ -124,10 +119,6 @@ fn main() {
         }
     }
     emit("rerun-if-env-changed", &"RUSTC_WRAPPER");
-    emit("rerun-if-env-changed", &"RUSTC_BOOTSTRAP");
-
-    // Started first, so that it runs beside the C++ compiles.
-    let probe = start_probe(&out_dir);
 
     let mut sources = engine_sources(&engine);
     if sources.is_empty() {
@@ -145,16 +136,6 @@ fn main() {
     emit("rustc-link-lib=static", &ARCHIVE);
     if let Some(runtime) = compiler.cxx_runtime(&host) {
         emit("rustc-link-lib=dylib", &runtime);
-    }
-
-    emit("rustc-check-cfg", &"cfg(faultrix_can_provide)");
-    let can_provide = probe_succeeded(probe);
-    // Passed on to the runtime crate's build script (DEP_FAULTRIX_ENGINE_CAN_PROVIDE),
-    // so that the runtime's `FaultrixProvide` exists exactly when generated
-    // `provide` methods call it.
-    emit("can_provide", if can_provide { &"1" } else { &"0" });
-    if can_provide {
-        emit("rustc-cfg", &"faultrix_can_provide");
     }
 }
 
@@ -927,47 +908,5 @@ fn msvc_opt_flag() -> &'static str {
         "-O0" => "/Od",
         "-Og" | "-O1" | "-Os" | "-Oz" => "/O1",
         _ => "/O2",
-    }
-}
-
-/// Starts `rustc` on a small crate that uses what generated `provide`
-/// methods use: it compiles where `#![feature(error_generic_member_access)]`
-/// is accepted (a nightly compiler, or any with RUSTC_BOOTSTRAP=1). `None`
-/// if it could not even be started, which counts as a no.
-fn start_probe(out_dir: &Path) -> Option<Child> {
-    const PROBE_FLAGS: &[&str] =
-        &["--edition=2021", "--crate-type=lib", "--crate-name=faultrix_probe", "--emit=metadata"];
-    const PROBE: &str = r#"#![feature(error_generic_member_access)]
-use core::error::{Error, Request};
-use core::fmt;
-#[derive(Debug)]
-pub struct Probe;
-impl fmt::Display for Probe {
-    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { f.write_str("probe") }
-}
-impl Error for Probe {
-    fn provide<'a>(&'a self, request: &mut Request<'a>) { request.provide_ref::<Probe>(self); }
-}
-pub fn find(e: &dyn Error) -> Option<&Probe> { core::error::request_ref::<Probe>(e) }
-"#;
-    let source = out_dir.join("faultrix_probe.rs");
-    if fs::write(&source, PROBE).is_err() {
-        return None;
-    }
-    let mut cmd = Cmd::new(Command::new(env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"))));
-    cmd.args(PROBE_FLAGS);
-    if let Ok(target) = env::var("TARGET") {
-        cmd.arg("--target").arg(target);
-    }
-    cmd.arg("--out-dir").arg(out_dir).arg(&source);
-    cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
-    cmd.spawn().ok()
-}
-
-/// Whether the probe compiled.
-fn probe_succeeded(probe: Option<Child>) -> bool {
-    match probe {
-        Some(mut child) => child.wait().is_ok_and(|s| s.success()),
-        None => false,
     }
 }
