@@ -7,11 +7,16 @@
 #   3. a build of the runtime crate without its std feature;
 #   4. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
 #      unstable generic member access feature is available;
-#   5. the faultrix-expand tool: golden files, and its expansion of every
+#   5. the crates used as a dependency (.ci/build_checks.py): the derive's
+#      build script (compiler variables and wrappers, jobserver, compiler
+#      caches, reruns, its errors) and two versions in one build; and the
+#      packages (.ci/package_check.sh): both tarballs, and a user crate
+#      built and tested against them;
+#   6. the faultrix-expand tool: golden files, and its expansion of every
 #      integration-test type against what the compiler receives;
-#   6. two batches of the random-input campaign (campaign/), checked by
+#   7. two batches of the random-input campaign (campaign/), checked by
 #      rustc, from a fixed seed; each batch counts as one test;
-#   7. the layout of the sources: clang-format over the C++, rustfmt over
+#   8. the layout of the sources: clang-format over the C++, rustfmt over
 #      the Rust (UI cases are not formatted: their line numbers are part of
 #      the expected output).
 # The C++ compiler is $CXX (default c++); each compiler gets its own CMake
@@ -96,13 +101,40 @@ else
   failed=$((failed + 1))
 fi
 
+# Adds the counts of a script that ends with "N passed, M failed"; a script
+# that ends otherwise counts as one failure.
+count_script() { # log
+  local line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1)
+  if [ -z "$line" ]; then
+    tail -n 20 "$1"
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + $(echo "$line" | cut -d' ' -f1)))
+  failed=$((failed + $(echo "$line" | cut -d' ' -f3)))
+}
+
+section "the crates as a dependency: build script, jobserver, caches, two versions ($CXX)"
+.ci/build_checks.py >"$LOG/build-checks" 2>&1
+grep -vE '^[0-9]+ passed, [0-9]+ failed$' "$LOG/build-checks"
+count_script "$LOG/build-checks"
+
+section "packaging: cargo package, then a user crate against the tarballs ($CXX)"
+.ci/package_check.sh >"$LOG/package" 2>&1
+grep -vE '^[0-9]+ passed, [0-9]+ failed$' "$LOG/package"
+count_script "$LOG/package"
+
 section "provide tests under RUSTC_BOOTSTRAP=1 ($CXX)"
 # Test files that compile only with the generic member access feature say
 # so with cfg(faultrix_can_provide); each must run tests here. A separate target
 # folder: the bootstrap build enables other cfgs, and sharing one folder
 # would rebuild both ways on every run.
-for f in $(grep -l 'cfg(faultrix_can_provide)' faultrix/tests/*.rs); do
-  target="--test $(basename "$f" .rs)"
+# The doc tests too: the backtrace example must build with provide and no
+# feature gate.
+bootstrap_targets=("--doc")
+for f in $(grep -l 'cfg(faultrix_can_provide)' faultrix/tests/*.rs); do bootstrap_targets+=("--test $(basename "$f" .rs)"); done
+for target in "${bootstrap_targets[@]}"; do
   # shellcheck disable=SC2086
   RUSTC_BOOTSTRAP=1 CARGO_TARGET_DIR=target/bootstrap cargo test -p faultrix $target -j"$JOBS" >"$LOG/bootstrap" 2>&1
   status=$?

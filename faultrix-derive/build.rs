@@ -10,27 +10,33 @@
 //! decides when the library is ready, so the units are balanced by each
 //! file's measured compile cost (`engine/unit_costs.txt`), not by its size.
 //!
-//! The script also asks the Rust compiler whether it accepts the unstable
-//! generic member access feature; the derive tells the engine, which then
-//! emits `provide` methods only where they compile. That probe runs beside
-//! the C++ compiles.
+//! The script follows the conventions users already configure for C/C++
+//! build scripts: the compiler comes from `CXX_<target>`, `HOST_CXX` or
+//! `CXX` (flags from the `CXXFLAGS` family, the archiver from `AR`), may
+//! carry a wrapper (`CXX="ccache g++"`), goes through `sccache` when that
+//! is cargo's `RUSTC_WRAPPER`, and each compiler process beyond the first
+//! takes a token from cargo's jobserver. The compiler is checked once, with
+//! a one-line error, before any engine source is compiled. The compiles run
+//! in the output folder on relative file names, so what a compiler cache
+//! hashes does not depend on where the target folder is.
 //!
 //! Every user compiles this file, unoptimised, in each cold build, and what
 //! it costs to compile grows with every statement and with every part of the
 //! standard library it touches. So it has no threads (the compilers are
-//! child processes started together and waited on afterwards), no sorting,
-//! no `str::parse` or `split_whitespace` (two small hand-written helpers do
-//! the work), few closures, iterator adaptors and `format!`s, and error
-//! messages printed by two helpers.
+//! child processes, polled), no sorting, no `str::parse` or
+//! `split_whitespace` (two small hand-written helpers do the work), few
+//! closures, iterator adaptors and `format!`s, and error messages printed by
+//! two helpers.
 
 use std::env;
 use std::ffi::{OsStr, OsString};
 use std::fmt::Display;
-use std::fs::{self, File};
-use std::io;
+use std::fs::{self, File, OpenOptions};
+use std::io::{self, Read, Write};
 use std::mem::ManuallyDrop;
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
+use std::time::Duration;
 
 /// A command that is never dropped: the script exits soon after running it,
 /// and dropping one would compile `Command`'s destructor (generic code for
@@ -45,7 +51,7 @@ const ENGINE_DIRS: &[&str] = &["tokens", "syntax", "derive", "bridge"];
 const TOOL_DIRS: &[&str] = &["expand_tool"];
 
 /// The tools whose environment variables the script reads.
-const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR"];
+const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 
 /// The engine's optimisation level: a trade between the speed of every
 /// derive and the cold build every user pays (`bench/RESULTS.md` holds the
@@ -64,14 +70,25 @@ const CLANG_OPT_FLAGS: &[&str] = &["-O1", "-fno-inline-functions"];
 /// reports broken invariants with exceptions instead, which the bridge turns
 /// into a panic. (Slices rather than arrays: each array length would be one
 /// more generic instance to compile.)
-const GNU_FLAGS: &[&str] = &["-std=c++20", "-fPIC", "-DNDEBUG", "-c"];
-const MSVC_FLAGS: &[&str] = &["/nologo", "/std:c++20", "/EHsc", "/DNDEBUG", "/c"];
+const GNU_FLAGS: &[&str] = &["-std=c++20", "-fPIC", "-DNDEBUG"];
+const MSVC_FLAGS: &[&str] = &["/nologo", "/std:c++20", "/EHsc", "/DNDEBUG"];
+
+/// The oldest compilers that build the engine: g++ 9 lacks `-std=c++20`,
+/// and clang accepts it from version 10 (11 is the oldest one tested).
+const MINIMUM: &str = "g++ 10, clang 11 or Visual Studio 2019 16.11";
+
+/// What the compiler check compiles, with the engine's flags and the
+/// user's: it fails where the language mode is older than C++20, which
+/// `CXXFLAGS` can set, so that such a compiler gives one line instead of an
+/// error for every use of a newer feature.
+const CXX20_CHECK: &str = "#ifdef _MSVC_LANG\n#define FAULTRIX_STD _MSVC_LANG\n#else\n#define FAULTRIX_STD __cplusplus\n#endif\n#if FAULTRIX_STD <= 201703L\n#error the C++ engine needs C++20\n#endif\n#include <cstddef>\n";
+const CXX20_CHECK_FILE: &str = "faultrix_cxx20.cpp";
 
 /// Compile cost of each source, relative to the engine folder; written by
 /// `engine/tools/unit_costs.sh`.
 const COST_TABLE: &str = "unit_costs.txt";
 
-/// The static library, named by the `links` key in Cargo.toml, and its file.
+/// The static library and its file.
 const ARCHIVE: &str = "faultrix_engine";
 const ARCHIVE_FILE: &str = "libfaultrix_engine.a";
 const ARCHIVE_FILE_MSVC: &str = "faultrix_engine.lib";
@@ -85,19 +102,27 @@ fn main() {
     // cross-compiling.
     let host = env::var("HOST").unwrap_or_default();
 
+    // Before any file is opened: the jobserver's file descriptors are
+    // inherited, and must not be confused with a file of this script.
+    let jobserver = Jobserver::from_env();
+
     emit("rerun-if-changed", &"build.rs");
-    // Cargo watches a folder recursively: sources, headers and the cost table.
-    emit("rerun-if-changed", &"engine");
+    // What the build compiles and nothing else (the engine's tests, tools
+    // and benchmarks live beside these folders): cargo watches a folder
+    // recursively, so edits, additions and deletions of sources and headers
+    // count.
+    emit("rerun-if-changed", &"engine/unit_costs.txt");
+    for dir in ENGINE_DIRS {
+        let mut path = String::from("engine/");
+        path.push_str(dir);
+        emit("rerun-if-changed", &path);
+    }
     for tool in TOOLS {
         for var in &tool_vars(tool, &host) {
             emit("rerun-if-env-changed", var);
         }
     }
-    emit("rerun-if-env-changed", &"CXXSTDLIB");
-    emit("rerun-if-env-changed", &"RUSTC_BOOTSTRAP");
-
-    // Started first, so that it runs beside the C++ compiles.
-    let probe = start_probe(&out_dir);
+    emit("rerun-if-env-changed", &"RUSTC_WRAPPER");
 
     let mut sources = engine_sources(&engine);
     if sources.is_empty() {
@@ -105,31 +130,21 @@ fn main() {
         fail("cannot find the engine sources under", &engine.display(), &cause);
     }
     read_costs(&engine, &mut sources);
-    let compiler = Compiler::detect(&host);
+    let compiler = Compiler::detect(&host, &out_dir);
     let units = write_units(&out_dir, &mut sources, job_count());
-    let objects = compile_units(&compiler, &engine, &units);
+    let objects = compile_units(&compiler, &engine, &out_dir, &units, &jobserver);
     // The one step after the compiles: it needs every object.
     compiler.archive(&out_dir, &objects);
 
     emit("rustc-link-search=native", &out_dir.display());
     emit("rustc-link-lib=static", &ARCHIVE);
-    if let Some(runtime) = compiler.cxx_runtime() {
+    if let Some(runtime) = compiler.cxx_runtime(&host) {
         emit("rustc-link-lib=dylib", &runtime);
         // Link instructions reach only the library target; the tool's
         // binary names the engine archive itself and gets the runtime here.
         if env::var_os("CARGO_FEATURE_EXPAND").is_some() {
             println!("cargo:rustc-link-arg-bins=-l{runtime}");
         }
-    }
-
-    emit("rustc-check-cfg", &"cfg(faultrix_can_provide)");
-    let can_provide = probe_succeeded(probe);
-    // Passed on to the runtime crate's build script (DEP_FAULTRIX_ENGINE_CAN_PROVIDE),
-    // so that the runtime's `FaultrixProvide` exists exactly when generated
-    // `provide` methods call it.
-    emit("can_provide", if can_provide { &"1" } else { &"0" });
-    if can_provide {
-        emit("rustc-cfg", &"faultrix_can_provide");
     }
 }
 
@@ -216,25 +231,33 @@ fn job_count() -> usize {
     }
 }
 
-/// The environment variables consulted for a tool, most specific first:
-/// `HOST_CXX`, `CXX_<host triple>` (dashes and underscores), then `CXX`.
+/// The environment variables consulted for a tool, in the order C/C++
+/// build scripts use: `CXX_<target triple>` (with dashes, then with
+/// underscores), `HOST_CXX` (a proc-macro is always a host build), `CXX`.
 fn tool_vars(name: &str, host: &str) -> [String; 4] {
-    let mut vars = [String::from("HOST_"), String::from(name), String::from(name), String::from(name)];
-    vars[0].push_str(name);
-    vars[1].push('_');
-    vars[1].push_str(host);
+    let mut vars = [String::from(name), String::from(name), String::from("HOST_"), String::from(name)];
+    vars[0].push('_');
+    vars[0].push_str(host);
     for part in &split(host, is_dash) {
-        vars[2].push('_');
-        vars[2].push_str(part);
+        vars[1].push('_');
+        vars[1].push_str(part);
     }
+    vars[2].push_str(name);
     vars
 }
 
-/// The words of the first of a tool's variables that has any.
-fn tool_words(name: &str, host: &str) -> Vec<String> {
+/// The words of the first of a tool's variables that has any. For a
+/// program (`CXX`, `AR`) a value naming an existing file is that one word,
+/// so that a path with spaces works; otherwise the words are a wrapper and
+/// the program (`ccache g++`), or a list of flags.
+fn tool_words(name: &str, host: &str, program: bool) -> Vec<String> {
     let mut words = Vec::new();
     for var in &tool_vars(name, host) {
         let Ok(value) = env::var(var) else { continue };
+        if program && Path::new(&value).is_file() {
+            words.push(value);
+            break;
+        }
         for word in &split(&value, u8::is_ascii_whitespace) {
             words.push(word.to_string());
         }
@@ -378,8 +401,10 @@ fn cheapest_unit(sources: &[Source], count: usize) -> usize {
 /// Splits the sources into at most `jobs` unity files of similar cost (the
 /// costliest remaining file onto the cheapest unit) and writes them to
 /// `out_dir`. A unit is rewritten only when its content changes, so that its
-/// timestamp means something to whoever looks at the output folder.
-fn write_units(out_dir: &Path, sources: &mut [Source], jobs: usize) -> Vec<PathBuf> {
+/// timestamp means something to whoever looks at the output folder. Returns
+/// the units' file names, which the compiler is given relative to
+/// `out_dir`.
+fn write_units(out_dir: &Path, sources: &mut [Source], jobs: usize) -> Vec<String> {
     let count = if jobs < sources.len() { jobs } else { sources.len() };
     for _ in 0..sources.len() {
         let next = costliest_unplaced(sources);
@@ -404,7 +429,7 @@ fn write_units(out_dir: &Path, sources: &mut [Source], jobs: usize) -> Vec<PathB
         let mut name = String::from("engine_unit_");
         name.push_str(&(unit as u64).to_string());
         name.push_str(".cpp");
-        let path = out_dir.join(name);
+        let path = out_dir.join(&name);
         let unchanged = match fs::read_to_string(&path) {
             Ok(old) => old == text,
             Err(_) => false,
@@ -414,7 +439,7 @@ fn write_units(out_dir: &Path, sources: &mut [Source], jobs: usize) -> Vec<PathB
                 fail("cannot write", &path.display(), &e);
             }
         }
-        units.push(path);
+        units.push(name);
     }
     units
 }
@@ -434,34 +459,212 @@ fn remove_stale_units(out_dir: &Path, count: usize) {
     }
 }
 
-/// Compiles every unit at once, one compiler process each: there are at most
-/// NUM_JOBS units, the number of jobs cargo lets this script run (cargo's
-/// jobserver is not consulted). Returns the objects; fails once every
-/// compiler has finished if one of them failed.
-fn compile_units(compiler: &Compiler, engine: &Path, units: &[PathBuf]) -> Vec<PathBuf> {
-    let ext = if compiler.msvc { "obj" } else { "o" };
+/// Compiles the units, one compiler process each and at most NUM_JOBS at
+/// once. The first process runs on the token cargo gave this script; each
+/// further one holds a token of cargo's jobserver, taken when one is free
+/// and returned when the process ends, so that the compilers and cargo's
+/// other jobs together stay within `-j`. Without threads, waiting for a
+/// token and for the compilers is one loop that polls both. Returns the
+/// objects' file names; fails once every compiler has finished if one of
+/// them failed.
+fn compile_units(
+    compiler: &Compiler,
+    engine: &Path,
+    out_dir: &Path,
+    units: &[String],
+    jobserver: &Option<Jobserver>,
+) -> Vec<String> {
+    let ext = if compiler.msvc { ".obj" } else { ".o" };
+    let limit = job_count();
     let mut objects = Vec::with_capacity(units.len());
-    let mut running = Vec::with_capacity(units.len());
-    for unit in units {
-        let object = unit.with_extension(ext);
-        let cmd = compiler.compile_command(engine, unit, &object);
-        let Some(job) =
-            Job::start(cmd, unit.with_extension("log"), "the C++ compiler", "set CXX to a C++20 compiler")
-        else {
-            // The next units would fail the same way.
+    // Each running job with the jobserver token it holds; `None` for the
+    // job on this script's own token.
+    let mut running: Vec<(Job, Option<u8>)> = Vec::with_capacity(units.len());
+    let mut own_token_free = true;
+    let mut ok = true;
+    loop {
+        let mut i = 0;
+        while i < running.len() {
+            if let Ok(None) = running[i].0.child.try_wait() {
+                i += 1;
+                continue;
+            }
+            let (job, token) = running.swap_remove(i);
+            ok &= job.finish();
+            match token {
+                Some(token) => release(jobserver, token),
+                None => own_token_free = true,
+            }
+        }
+        let next = objects.len();
+        if ok && next < units.len() {
+            let token = if own_token_free {
+                Some(None)
+            } else if running.len() < limit {
+                acquire(jobserver).map(Some)
+            } else {
+                None
+            };
+            if let Some(token) = token {
+                let unit = &units[next];
+                let mut object = String::from(&unit[..unit.len() - 4]);
+                object.push_str(ext);
+                let cmd = compiler.compile_command(engine, out_dir, unit, &object);
+                let mut log = String::from(&unit[..unit.len() - 4]);
+                log.push_str(".log");
+                match Job::start(cmd, out_dir.join(log), "the C++ compiler", "set CXX to a C++20 compiler") {
+                    Some(job) => {
+                        own_token_free &= token.is_some();
+                        running.push((job, token));
+                        objects.push(object);
+                        continue;
+                    }
+                    None => {
+                        // The next units would fail the same way.
+                        ok = false;
+                        if let Some(token) = token {
+                            release(jobserver, token);
+                        }
+                    }
+                }
+            }
+        }
+        if running.is_empty() && (!ok || objects.len() == units.len()) {
             break;
-        };
-        running.push(job);
-        objects.push(object);
-    }
-    let mut ok = objects.len() == units.len();
-    while let Some(job) = running.pop() {
-        ok &= job.finish();
+        }
+        std::thread::sleep(Duration::from_millis(5));
     }
     if !ok {
         fail("failed to compile", &"the C++ engine", &"see the messages above");
     }
     objects
+}
+
+/// Cargo's jobserver, from `CARGO_MAKEFLAGS`: a pipe or a named pipe
+/// (`--jobserver-auth=R,W` or `--jobserver-auth=fifo:PATH`) that holds one
+/// byte per free job slot. Reading a byte takes a slot; writing it back
+/// returns it. Reads must not block (a blocked read could wait for a slot
+/// while this script's own compiles have finished), so the read side is
+/// opened anew in non-blocking mode, which needs the platform's flag value:
+/// where it is not known here, or the jobserver cannot be opened, the
+/// script runs its NUM_JOBS processes on its own.
+struct Jobserver {
+    read: File,
+    write: File,
+}
+
+impl Jobserver {
+    fn from_env() -> Option<Jobserver> {
+        let flags = env::var("CARGO_MAKEFLAGS").ok()?;
+        let mut auth = None;
+        for word in &split(&flags, u8::is_ascii_whitespace) {
+            if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+                auth = Some(value);
+            } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+                auth = Some(value);
+            }
+        }
+        let auth = auth?;
+        let (read, write) = match auth.strip_prefix("fifo:") {
+            Some(fifo) => (PathBuf::from(fifo), PathBuf::from(fifo)),
+            None => {
+                let (read, write) = auth.split_once(',')?;
+                (inherited_fd(read)?, inherited_fd(write)?)
+            }
+        };
+        if !is_fifo(&read) {
+            return None;
+        }
+        let mut options = OpenOptions::new();
+        options.read(true);
+        nonblocking(&mut options)?;
+        let read = options.open(read).ok()?;
+        let write = OpenOptions::new().write(true).open(write).ok()?;
+        Some(Jobserver { read, write })
+    }
+}
+
+/// A file descriptor this process inherited, as a path that opens it anew
+/// (Linux only: elsewhere `/dev/fd` duplicates the descriptor, with the
+/// blocking mode it shares with cargo).
+fn inherited_fd(fd: &str) -> Option<PathBuf> {
+    if !cfg!(target_os = "linux") {
+        return None;
+    }
+    number(fd)?;
+    let mut path = String::from("/proc/self/fd/");
+    path.push_str(fd);
+    Some(PathBuf::from(path))
+}
+
+#[cfg(unix)]
+fn is_fifo(path: &Path) -> bool {
+    use std::os::unix::fs::FileTypeExt;
+    fs::metadata(path).is_ok_and(|meta| meta.file_type().is_fifo())
+}
+
+#[cfg(not(unix))]
+fn is_fifo(_: &Path) -> bool {
+    false
+}
+
+/// Sets `O_NONBLOCK`, if its value on this platform is known here.
+#[cfg(unix)]
+fn nonblocking(options: &mut OpenOptions) -> Option<()> {
+    use std::os::unix::fs::OpenOptionsExt;
+    let flag = if cfg!(any(
+        target_os = "macos",
+        target_os = "ios",
+        target_os = "freebsd",
+        target_os = "netbsd",
+        target_os = "openbsd",
+        target_os = "dragonfly"
+    )) {
+        0x4
+    } else if cfg!(all(
+        any(target_os = "linux", target_os = "android"),
+        any(
+            target_arch = "x86",
+            target_arch = "x86_64",
+            target_arch = "arm",
+            target_arch = "aarch64",
+            target_arch = "riscv64",
+            target_arch = "powerpc",
+            target_arch = "powerpc64",
+            target_arch = "s390x",
+            target_arch = "loongarch64"
+        )
+    )) {
+        0o4000
+    } else {
+        return None;
+    };
+    options.custom_flags(flag);
+    Some(())
+}
+
+#[cfg(not(unix))]
+fn nonblocking(_: &mut OpenOptions) -> Option<()> {
+    None
+}
+
+/// A free job slot's token, if there is one now. Without a jobserver every
+/// slot up to NUM_JOBS is free.
+fn acquire(jobserver: &Option<Jobserver>) -> Option<u8> {
+    let Some(jobserver) = jobserver else { return Some(b'+') };
+    let mut token = [0u8];
+    match (&jobserver.read).read(&mut token) {
+        Ok(1) => Some(token[0]),
+        _ => None,
+    }
+}
+
+/// Returns a token taken by `acquire`. A failed write loses the slot for
+/// the rest of cargo's run, which is all that can happen then.
+fn release(jobserver: &Option<Jobserver>, token: u8) {
+    if let Some(jobserver) = jobserver {
+        let _ = (&jobserver.write).write_all(&[token]);
+    }
 }
 
 /// A running tool and what is needed to report its failure.
@@ -486,6 +689,8 @@ impl Job {
             }
         };
         cmd.stdin(Stdio::null()).stdout(out).stderr(err);
+        // Shown by `cargo build -vv`, which prints what the script prints.
+        println!("running: {:?}", *cmd);
         match cmd.spawn() {
             Ok(child) => Some(Job { cmd, child, log }),
             Err(e) => {
@@ -520,7 +725,8 @@ fn log_files(log: &Path) -> io::Result<(File, File)> {
 }
 
 struct Compiler {
-    /// The program and any words before the first flag (`ccache g++`).
+    /// The program and any words before it (`ccache g++`), and `sccache`
+    /// first when the script added it.
     program: Vec<String>,
     flags: Vec<String>,
     msvc: bool,
@@ -531,9 +737,12 @@ struct Compiler {
 }
 
 impl Compiler {
-    fn detect(host: &str) -> Compiler {
+    /// Finds the compiler and checks, once, that it runs and compiles
+    /// C++20 with the engine's flags and the user's; otherwise the build
+    /// stops with one line that says what to do.
+    fn detect(host: &str, out_dir: &Path) -> Compiler {
         let msvc = env::var("CARGO_CFG_TARGET_ENV").is_ok_and(|e| e == "msvc");
-        let mut program = tool_words("CXX", host);
+        let mut program = tool_words("CXX", host, true);
         if program.is_empty() {
             program.push(String::from(if msvc { "cl" } else { "c++" }));
         }
@@ -542,24 +751,37 @@ impl Compiler {
             is_cl = named(stem, "cl") || named(stem, "clang-cl");
         }
         let msvc = msvc && is_cl;
-        let clang = !msvc && says_clang(&program);
-        Compiler {
+        // `cl` has no `--version`; running it bare prints its banner.
+        let version = version_line(&program, if msvc { None } else { Some("--version") });
+        let mut compiler = Compiler {
+            clang: version.contains("clang"),
             program,
-            flags: tool_words("CXXFLAGS", host),
+            flags: tool_words("CXXFLAGS", host, false),
             msvc,
-            clang,
-            archiver: tool_words("AR", host),
+            archiver: tool_words("AR", host, true),
+        };
+        compiler.check_cxx20(out_dir, &version);
+        // A compiler cache that serves Rust serves the engine too. Not when
+        // `CXX` names a wrapper of its own.
+        if let Some(wrapper) = env::var_os("RUSTC_WRAPPER") {
+            let is_sccache = Path::new(&wrapper).file_stem().is_some_and(|stem| named(stem, "sccache"));
+            if is_sccache && compiler.program.len() == 1 {
+                compiler.program.insert(0, wrapper.to_string_lossy().into_owned());
+            }
         }
+        compiler
     }
 
-    fn compile_command(&self, engine: &Path, unit: &Path, object: &Path) -> Cmd {
+    /// The compiler's flags for the engine, without the step (`-c`).
+    fn base_command(&self, engine: &Path, out_dir: &Path) -> Cmd {
         let mut cmd = Cmd::new(Command::new(&self.program[0]));
         cmd.args(&self.program[1..]);
+        // Relative file names in the output folder: nothing the compiler
+        // hashes or writes into the object names the target folder.
+        cmd.current_dir(out_dir);
         if self.msvc {
             cmd.args(MSVC_FLAGS).arg(msvc_opt_flag());
             cmd.arg(joined("/I", engine));
-            cmd.args(&self.flags);
-            cmd.arg(joined("/Fo", object));
         } else {
             cmd.args(GNU_FLAGS);
             if self.clang {
@@ -568,17 +790,58 @@ impl Compiler {
                 cmd.arg(OPT_FLAG);
             }
             cmd.arg("-I").arg(engine);
-            // User flags last, so that they can override ours.
-            cmd.args(&self.flags);
-            cmd.arg("-o").arg(object);
+        }
+        // User flags last, so that they can override ours.
+        cmd.args(&self.flags);
+        cmd
+    }
+
+    fn compile_command(&self, engine: &Path, out_dir: &Path, unit: &str, object: &str) -> Cmd {
+        let mut cmd = self.base_command(engine, out_dir);
+        if self.msvc {
+            cmd.arg("/c").arg(joined("/Fo", Path::new(object)));
+        } else {
+            cmd.arg("-c").arg("-o").arg(object);
         }
         cmd.arg(unit);
         cmd
     }
 
+    /// Compiles a file that fails unless the language mode is C++20 or
+    /// newer. The compiler's own messages go to a log: without this check
+    /// an old compiler, or `CXXFLAGS` with `-std=c++11`, would print
+    /// thousands of lines.
+    fn check_cxx20(&self, out_dir: &Path, version: &str) {
+        let source = out_dir.join(CXX20_CHECK_FILE);
+        if let Err(e) = fs::write(&source, CXX20_CHECK) {
+            fail("cannot write", &source.display(), &e);
+        }
+        let mut cmd = self.base_command(Path::new("."), out_dir);
+        cmd.arg(if self.msvc { "/Zs" } else { "-fsyntax-only" }).arg(CXX20_CHECK_FILE);
+        let passed = match Job::start(cmd, out_dir.join("faultrix_cxx20.log"), "the C++ compiler", "") {
+            Some(mut job) => job.child.wait().is_ok_and(|status| status.success()),
+            None => false,
+        };
+        if !passed {
+            let mut flags = String::new();
+            if !self.flags.is_empty() {
+                flags.push_str(" with CXXFLAGS \"");
+                flags.push_str(&self.flags.join(" "));
+                flags.push('"');
+            }
+            eprintln!(
+                "error: faultrix-derive: the C++ compiler `{}` ({version}){flags} does not compile C++20; \
+                 faultrix needs {MINIMUM} or newer (set CXX to one)",
+                self.program.join(" ")
+            );
+            std::process::exit(1);
+        }
+    }
+
     /// Archives the objects into `out_dir` as the `ARCHIVE` library.
-    fn archive(&self, out_dir: &Path, objects: &[PathBuf]) {
-        let path = out_dir.join(if self.msvc { ARCHIVE_FILE_MSVC } else { ARCHIVE_FILE });
+    fn archive(&self, out_dir: &Path, objects: &[String]) {
+        let file = if self.msvc { ARCHIVE_FILE_MSVC } else { ARCHIVE_FILE };
+        let path = out_dir.join(file);
         // `ar` adds to an existing archive: objects of sources that no
         // longer exist would stay in it.
         let _ = fs::remove_file(&path);
@@ -587,10 +850,11 @@ impl Compiler {
             None => Cmd::new(Command::new(if self.msvc { "lib" } else { "ar" })),
         };
         cmd.args(self.archiver.get(1..).unwrap_or_default());
+        cmd.current_dir(out_dir);
         if self.msvc {
-            cmd.arg("/nologo").arg(joined("/OUT:", &path));
+            cmd.arg("/nologo").arg(joined("/OUT:", Path::new(file)));
         } else {
-            cmd.arg("crs").arg(&path);
+            cmd.arg("crs").arg(file);
         }
         cmd.args(objects);
         let job = Job::start(cmd, out_dir.join("engine_archive.log"), "the archiver", "set AR");
@@ -602,9 +866,12 @@ impl Compiler {
     /// The C++ runtime library to link, if the platform needs one named.
     /// Linking it explicitly keeps the dynamic loader from binding the
     /// engine to whatever C++ runtime the compiler process happens to carry.
-    fn cxx_runtime(&self) -> Option<String> {
-        if let Ok(lib) = env::var("CXXSTDLIB") {
-            return if lib.is_empty() { None } else { Some(lib) };
+    fn cxx_runtime(&self, host: &str) -> Option<String> {
+        // Set but empty: link none.
+        for var in &tool_vars("CXXSTDLIB", host) {
+            if let Ok(lib) = env::var(var) {
+                return if lib.is_empty() { None } else { Some(lib) };
+            }
         }
         if self.msvc {
             return None;
@@ -620,15 +887,28 @@ impl Compiler {
     }
 }
 
-/// Whether `program --version` names clang (Apple's clang included). A
-/// compiler that cannot be run is not clang; compiling reports it.
-fn says_clang(program: &[String]) -> bool {
+/// The first line the compiler prints about itself (`g++ (Debian 12.2.0)
+/// 12.2.0`, `Debian clang version 14.0.6`), or the build stops here with
+/// one line when there is no compiler to run.
+fn version_line(program: &[String], arg: Option<&str>) -> String {
     let mut cmd = Cmd::new(Command::new(&program[0]));
-    cmd.args(&program[1..]).arg("--version").stdin(Stdio::null()).stderr(Stdio::null());
-    match cmd.output() {
-        Ok(out) => out.stdout.windows(5).any(|w| w == b"clang"),
-        Err(_) => false,
-    }
+    cmd.args(&program[1..]).args(arg).stdin(Stdio::null());
+    let out = match cmd.output() {
+        Ok(out) => out,
+        Err(e) => {
+            eprintln!(
+                "error: faultrix-derive: no C++ compiler found: cannot run `{}` ({e}); install one \
+                 (Debian or Ubuntu: apt install g++; macOS: xcode-select --install; Windows: Visual Studio \
+                 Build Tools with the C++ workload) or set CXX to a C++20 compiler",
+                program.join(" ")
+            );
+            std::process::exit(1);
+        }
+    };
+    let text = if out.stdout.is_empty() { out.stderr } else { out.stdout };
+    let text = String::from_utf8_lossy(&text);
+    let lines = split(&text, is_newline);
+    String::from(lines.first().map_or("unknown version", |line| line.trim()))
 }
 
 /// `OPT_FLAG` in `cl`'s spelling: `/Od` for none, `/O1` for the levels that
@@ -638,47 +918,5 @@ fn msvc_opt_flag() -> &'static str {
         "-O0" => "/Od",
         "-Og" | "-O1" | "-Os" | "-Oz" => "/O1",
         _ => "/O2",
-    }
-}
-
-/// Starts `rustc` on a small crate that uses what generated `provide`
-/// methods use: it compiles where `#![feature(error_generic_member_access)]`
-/// is accepted (a nightly compiler, or any with RUSTC_BOOTSTRAP=1). `None`
-/// if it could not even be started, which counts as a no.
-fn start_probe(out_dir: &Path) -> Option<Child> {
-    const PROBE_FLAGS: &[&str] =
-        &["--edition=2021", "--crate-type=lib", "--crate-name=faultrix_probe", "--emit=metadata"];
-    const PROBE: &str = r#"#![feature(error_generic_member_access)]
-use core::error::{Error, Request};
-use core::fmt;
-#[derive(Debug)]
-pub struct Probe;
-impl fmt::Display for Probe {
-    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { f.write_str("probe") }
-}
-impl Error for Probe {
-    fn provide<'a>(&'a self, request: &mut Request<'a>) { request.provide_ref::<Probe>(self); }
-}
-pub fn find(e: &dyn Error) -> Option<&Probe> { core::error::request_ref::<Probe>(e) }
-"#;
-    let source = out_dir.join("faultrix_probe.rs");
-    if fs::write(&source, PROBE).is_err() {
-        return None;
-    }
-    let mut cmd = Cmd::new(Command::new(env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"))));
-    cmd.args(PROBE_FLAGS);
-    if let Ok(target) = env::var("TARGET") {
-        cmd.arg("--target").arg(target);
-    }
-    cmd.arg("--out-dir").arg(out_dir).arg(&source);
-    cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
-    cmd.spawn().ok()
-}
-
-/// Whether the probe compiled.
-fn probe_succeeded(probe: Option<Child>) -> bool {
-    match probe {
-        Some(mut child) => child.wait().is_ok_and(|s| s.success()),
-        None => false,
     }
 }

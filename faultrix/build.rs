@@ -1,14 +1,80 @@
-//! Compiles `FaultrixProvide` (under `cfg(faultrix_can_provide)`) exactly when
-//! the derive emits `provide` methods: the derive's build script probes the
-//! compiler for the unstable generic member access feature and passes its
-//! answer here, so the two crates can never disagree.
+//! Decides whether this crate compiles its `provide` support (under
+//! `cfg(faultrix_can_provide)`): the macros that write generated `provide`
+//! methods, and the trait that forwards requests to a source.
+//!
+//! It asks the compiler that builds this crate, with the same wrappers and
+//! flags, to compile a small crate that uses exactly what that support uses:
+//! the unstable `error_generic_member_access` feature, and
+//! `allow_internal_unstable` so that the macros' expansions may use it in
+//! crates that enable nothing. Where the probe compiles (a nightly compiler,
+//! or any with RUSTC_BOOTSTRAP=1, and no `-Zallow-features` that forbids
+//! these features) the support exists; elsewhere the macros expand to
+//! nothing and derived errors simply have no `provide`.
 
 use std::env;
+use std::ffi::OsString;
+use std::fs;
+use std::path::PathBuf;
+use std::process::{Command, Stdio};
+
+const PROBE: &str = r#"#![feature(allow_internal_unstable, error_generic_member_access)]
+#![no_std]
+use core::error::{Error, Request};
+use core::fmt;
+#[allow_internal_unstable(error_generic_member_access)]
+macro_rules! offer {
+    ($request:tt, $value:expr) => { $request.provide_ref::<Probe>($value) };
+}
+#[derive(Debug)]
+pub struct Probe;
+impl fmt::Display for Probe {
+    fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { f.write_str("probe") }
+}
+impl Error for Probe {
+    fn provide<'a>(&'a self, request: &mut Request<'a>) { offer!(request, self); }
+}
+pub fn find(e: &dyn Error) -> Option<&Probe> { core::error::request_ref::<Probe>(e) }
+"#;
 
 fn main() {
-    println!("cargo:rerun-if-env-changed=DEP_FAULTRIX_ENGINE_CAN_PROVIDE");
+    println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-env-changed=RUSTC_BOOTSTRAP");
     println!("cargo:rustc-check-cfg=cfg(faultrix_can_provide)");
-    if env::var("DEP_FAULTRIX_ENGINE_CAN_PROVIDE").as_deref() == Ok("1") {
+    if probe() {
         println!("cargo:rustc-cfg=faultrix_can_provide");
     }
+}
+
+/// Whether the probe crate compiles, as this crate would be compiled.
+fn probe() -> bool {
+    let Some(out_dir) = env::var_os("OUT_DIR").map(PathBuf::from) else { return false };
+    let source = out_dir.join("faultrix_probe.rs");
+    if fs::write(&source, PROBE).is_err() {
+        return false;
+    }
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    // Cargo runs `$RUSTC_WRAPPER $RUSTC_WORKSPACE_WRAPPER $RUSTC ...`, the
+    // second only for workspace members (it then sets it for their build
+    // scripts); either may be unset or empty.
+    let mut program = Vec::new();
+    for var in ["RUSTC_WRAPPER", "RUSTC_WORKSPACE_WRAPPER"] {
+        if let Some(wrapper) = env::var_os(var).filter(|w| !w.is_empty()) {
+            program.push(wrapper);
+        }
+    }
+    program.push(rustc);
+    let mut cmd = Command::new(&program[0]);
+    cmd.args(&program[1..]);
+    cmd.args(["--edition=2021", "--crate-type=lib", "--crate-name=faultrix_probe", "--emit=metadata"]);
+    // The flags of this crate's own compile, one per 0x1f-separated field.
+    if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
+        cmd.args(flags.split('\x1f').filter(|f| !f.is_empty()));
+    }
+    let target = env::var("TARGET").unwrap_or_default();
+    if !target.is_empty() && env::var("HOST").ok().as_deref() != Some(&target) {
+        cmd.arg("--target").arg(&target);
+    }
+    cmd.arg("--out-dir").arg(&out_dir).arg(&source);
+    cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
+    cmd.status().is_ok_and(|status| status.success())
 }

@@ -30,8 +30,9 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 
 const MAGIC: u32 = 0x4658_5731;
 // Bit 0 (the host can join spans) stays clear: joining is unstable.
-/// The compiler accepts the generic member access feature, so generated
-/// `provide` methods compile.
+/// Generated `provide` methods compile. Always set: the engine writes them
+/// as invocations of the runtime crate's macros, which expand to nothing
+/// where the compiler lacks the request API.
 const FLAG_CAN_PROVIDE: u32 = 1 << 1;
 
 const KIND_IDENT: u32 = 0;
@@ -70,7 +71,7 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     encoder.walk(input);
     // Span joining needs an unstable API, so bit 0 is never set and
     // the engine takes its fallback.
-    let flags = if cfg!(faultrix_can_provide) { FLAG_CAN_PROVIDE } else { 0 };
+    let flags = FLAG_CAN_PROVIDE;
     let (buffer, spans) = encoder.finish(flags);
     let output = call_engine(&buffer);
     decode(output.bytes(), spans)

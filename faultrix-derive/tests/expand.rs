@@ -400,7 +400,7 @@ fn expanded(project: &Path, bin: &str) -> String {
             "--",
             "-Zunpretty=expanded",
             "--cfg",
-            "faultrix_provide",
+            "faultrix_can_provide",
             "--cap-lints",
             "allow",
         ])

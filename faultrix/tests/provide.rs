@@ -1,13 +1,14 @@
-//! Backtraces offered through `provide`. Generated `provide` methods need
-//! the unstable generic member access feature, so this file only compiles
-//! where the compiler accepts it (nightly, or `RUSTC_BOOTSTRAP=1`); on other
-//! compilers it is empty.
+//! Backtraces offered through `provide`. Derived errors have `provide`
+//! where the compiler has the request API (nightly, or `RUSTC_BOOTSTRAP=1`),
+//! and this crate enables no feature for them: `request_ref` is reached
+//! through the runtime crate, so that nothing here needs a feature gate.
+//! On other compilers the file is empty.
 #![cfg(faultrix_can_provide)]
-#![feature(error_generic_member_access)]
 #![deny(warnings)]
 
+use faultrix::__private21::request_ref;
 use std::backtrace::Backtrace;
-use std::error::{request_ref, Error as StdError};
+use std::error::Error as StdError;
 use std::ops::Deref;
 use std::ptr;
 

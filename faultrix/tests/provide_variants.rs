@@ -1,12 +1,13 @@
 //! Backtraces offered by enum variants through `provide`: which of a
 //! variant's own backtrace and its source's is found first. Compiled only
-//! where the compiler accepts the generic member access feature.
+//! where the compiler has the request API; no feature gate (see
+//! `provide.rs`).
 #![cfg(faultrix_can_provide)]
-#![feature(error_generic_member_access)]
 #![deny(warnings)]
 
+use faultrix::__private21::request_ref;
 use std::backtrace::Backtrace;
-use std::error::{request_ref, Error as StdError};
+use std::error::Error as StdError;
 use std::ptr;
 
 use faultrix::Error;

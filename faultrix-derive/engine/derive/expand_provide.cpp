@@ -1,7 +1,11 @@
 // The `provide` method of the error impl: it offers the container's
-// backtrace to a request, after forwarding the request to the source. Every
-// token that spells a provide call is written here, for structs and enums
-// alike.
+// backtrace to a request, after forwarding the request to the source. The
+// method and its offers are written through the runtime's
+// `provide_method!` and `provide_backtrace!` macros: the request API is
+// unstable, and only those macros may use it without the user's crate
+// enabling anything; where the compiler lacks it they expand to nothing.
+// Every token that spells a provide call is written here, for structs and
+// enums alike.
 
 #include "derive/expand.h"
 #include "tokens/context.h"
@@ -15,11 +19,11 @@ namespace fx::expand_provide_detail {
 TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, const TokenStream& request) {
   static const Template optional(R"(
     if let ::core::option::Option::Some(backtrace) = #backtrace {
-      #request.provide_ref::<::faultrix::#private::Backtrace>(backtrace);
+      ::faultrix::#private::provide_backtrace!(#request, backtrace);
     }
   )");
   static const Template plain(R"(
-    #request.provide_ref::<::faultrix::#private::Backtrace>(#backtrace);
+    ::faultrix::#private::provide_backtrace!(#request, #backtrace);
   )");
   TokenStream priv = private_token();
   const Template& form = type_is_option(*field.ty) ? optional : plain;
@@ -54,11 +58,11 @@ TokenStream request_ident() {
 
 TokenStream method(const TokenStream& request, const TokenStream& body) {
   static const Template provide_method(R"(
-    fn provide<'_request>(&'_request self, #request: &mut ::core::error::Request<'_request>) {
+    ::faultrix::#private::provide_method! { self, #request, {
       #body
-    }
+    } }
   )");
-  return provide_method.expand({{"request", request}, {"body", body}});
+  return provide_method.expand({{"private", private_token()}, {"request", request}, {"body", body}});
 }
 
 // The arm of one variant: its backtrace, after what its source provides.

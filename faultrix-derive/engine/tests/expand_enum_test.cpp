@@ -12,9 +12,7 @@
 namespace fx {
 namespace {
 
-constexpr const char* kProvideSig =
-    "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) "
-    "{ #[allow(deprecated)] match self {";
+constexpr const char* kProvideSig = "provide_method! { self, request, { #[allow(deprecated)] match self {";
 constexpr const char* kSourceSig =
     "fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> "
     "{ use ::faultrix::__private21::AsDynError as _; #[allow(deprecated)] match self {";
@@ -113,7 +111,7 @@ TEST_F(ExpandEnumTest, SourceArms) {
 TEST_F(ExpandEnumTest, NoSourceOrProvideMethodWithoutSourcesAndBacktraces) {
   TokenStream out = expand("enum E { #[error(\"a\")] A(u8), #[error(\"b\")] B { x: String } }");
   EXPECT_TRUE(method(out, "source").empty());
-  EXPECT_TRUE(method(out, "provide").empty());
+  EXPECT_TRUE(macro_call(out, "provide_method").empty());
   EXPECT_NE(out.text().find(text_of("impl ::faultrix::__private21::Error for E {}")), std::string::npos);
 }
 
@@ -135,17 +133,17 @@ TEST_F(ExpandEnumTest, ProvideArms) {
       Alone(Backtrace),
       SourceOfBacktraceType { #[source] bt: my::Backtrace },
     })");
-  EXPECT_TOKENS(method(out, "provide"), std::string(kProvideSig) + R"(
+  EXPECT_TOKENS(macro_call(out, "provide_method"), std::string(kProvideSig) + R"(
       E::NoBacktrace {..} => {}
       E::ByType { backtrace: backtrace, source: source, .. } => {
         use ::faultrix::__private21::FaultrixProvide as _;
         source.faultrix_provide(request);
-        request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace);
+        ::faultrix::__private21::provide_backtrace!(request, backtrace);
       }
       E::OptionalSource { backtrace: backtrace, source: source, .. } => {
         use ::faultrix::__private21::FaultrixProvide as _;
         if let ::core::option::Option::Some(source) = source { source.faultrix_provide(request); }
-        request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace);
+        ::faultrix::__private21::provide_backtrace!(request, backtrace);
       }
       E::Both {inner: source, ..} => {
         use ::faultrix::__private21::FaultrixProvide as _;
@@ -153,23 +151,23 @@ TEST_F(ExpandEnumTest, ProvideArms) {
       }
       E::Marked {bt: backtrace, ..} => {
         if let ::core::option::Option::Some(backtrace) = backtrace {
-          request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace);
+          ::faultrix::__private21::provide_backtrace!(request, backtrace);
         }
       }
       E::Alone {0: backtrace, ..} => {
-        request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace);
+        ::faultrix::__private21::provide_backtrace!(request, backtrace);
       }
       E::SourceOfBacktraceType {bt: source, ..} => {
         use ::faultrix::__private21::FaultrixProvide as _;
         source.faultrix_provide(request);
       }
-    } })");
+    } } })");
 }
 
 TEST_F(ExpandEnumTest, NoProvideWhereTheHostCannotCompileIt) {
   ctx().set_can_provide(false);
   TokenStream out = expand("enum E { #[error(\"a\")] A { #[from] source: Inner, backtrace: Backtrace } }");
-  EXPECT_TRUE(method(out, "provide").empty());
+  EXPECT_TRUE(macro_call(out, "provide_method").empty());
   EXPECT_FALSE(method(out, "source").empty());
   EXPECT_NE(out.text().find(text_of("E::A { source: source, backtrace: ::core::convert::From::from("
                                     "::faultrix::__private21::Backtrace::capture()), }")),
@@ -302,7 +300,7 @@ TEST_F(ExpandEnumTest, SpansOfProvideForwarding) {
       #[error("a")] ByType { cause: Option<Inner>, #[source] sauce: Inner, backtrace: Backtrace },
       #[error("b")] Both { #[source] #[backtrace] inner: Inner },
     })");
-  TokenStream provide = method(out, "provide");
+  TokenStream provide = macro_call(out, "provide_method");
   // The forwarding statement points at the source field, so that a source
   // type without `provide` is reported there; the names it is handed keep
   // the call site, like the pattern that binds them.
@@ -316,7 +314,7 @@ TEST_F(ExpandEnumTest, SpansOfProvideForwarding) {
   EXPECT_TRUE(forward[-2].is_ident("source"));
   EXPECT_TRUE(forward[-2].span.is_call_site());
   // The variant's own backtrace is offered with call-site tokens.
-  const Token* own = find(provide, "provide_ref");
+  const Token* own = find(provide, "provide_backtrace");
   ASSERT_NE(own, nullptr);
   EXPECT_TRUE(own->span.is_call_site());
   // A source that is its own backtrace: the forwarding points at it.

@@ -19,8 +19,7 @@ constexpr const char* kDisplayImpl = "#[allow(unused_qualifications)] #[automati
 constexpr const char* kFmtSig =
     "{ #[allow(non_snake_case, clippy::used_underscore_binding)] "
     "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {";
-constexpr const char* kProvideSig =
-    "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {";
+constexpr const char* kProvideSig = "provide_method! { self, request, {";
 
 std::string cat(std::initializer_list<std::string_view> parts) {
   std::string out;
@@ -65,11 +64,12 @@ TEST_F(ExpandStructTest, ImplShapes) {
             "__formatter.write_str(\"failed\") } }"})},
       {"#[error(\"failed\")] struct E { #[from] source: Option<C>, backtrace: Backtrace }",
        cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-            "::core::option::Option::Some(self.source.as_ref()? .as_dyn_error()) }", kProvideSig,
+            "::core::option::Option::Some(self.source.as_ref()? .as_dyn_error()) } ::faultrix::__private21::",
+            kProvideSig,
             "use ::faultrix::__private21::FaultrixProvide as _; "
             "if let ::core::option::Option::Some(source) = &self.source { source.faultrix_provide(request); "
             "} "
-            "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.backtrace); } }",
+            "::faultrix::__private21::provide_backtrace!(request, &self.backtrace); } } }",
             kDisplayImpl, "::core::fmt::Display for E", kFmtSig,
             "#[allow(unused_variables, deprecated)] let Self { source, backtrace } = self; "
             "__formatter.write_str(\"failed\") } }",
@@ -187,17 +187,17 @@ TEST_F(ExpandStructTest, ProvideForms) {
       {"#[error(\"x\")] struct S { source: E }", ""},
       // Without a source there is nothing to forward to, and no import.
       {"#[error(\"x\")] struct S { backtrace: std::backtrace::Backtrace }",
-       "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.backtrace); }"},
+       "::faultrix::__private21::provide_backtrace!(request, &self.backtrace); }"},
       {"#[error(\"x\")] struct S { #[backtrace] bt: Option<Backtrace> }",
        "if let ::core::option::Option::Some(backtrace) = &self.bt { "
-       "request.provide_ref::<::faultrix::__private21::Backtrace>(backtrace); } }"},
+       "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
       {"#[error(\"x\")] struct S(#[source] E, Backtrace);",
        "use ::faultrix::__private21::FaultrixProvide as _; self.0.faultrix_provide(request); "
-       "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.1); }"},
+       "::faultrix::__private21::provide_backtrace!(request, &self.1); }"},
       // A marked backtrace still comes after the source in a struct.
       {"#[error(\"x\")] struct S { #[source] s: E, #[backtrace] b: Backtrace }",
        "use ::faultrix::__private21::FaultrixProvide as _; self.s.faultrix_provide(request); "
-       "request.provide_ref::<::faultrix::__private21::Backtrace>(&self.b); }"},
+       "::faultrix::__private21::provide_backtrace!(request, &self.b); }"},
       // One field that is both: the source alone provides.
       {"#[error(\"x\")] struct S { #[source] #[backtrace] inner: E }",
        "use ::faultrix::__private21::FaultrixProvide as _; self.inner.faultrix_provide(request); }"},
@@ -207,11 +207,11 @@ TEST_F(ExpandStructTest, ProvideForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    TokenStream provide = method(expand(c.item), "provide");
+    TokenStream provide = macro_call(expand(c.item), "provide_method");
     if (*c.provide == '\0') {
       EXPECT_TRUE(provide.empty()) << provide.text();
     } else {
-      EXPECT_TOKENS(provide, std::string(kProvideSig) + " " + c.provide);
+      EXPECT_TOKENS(provide, std::string(kProvideSig) + " " + c.provide + " }");
     }
   }
 }
@@ -219,7 +219,7 @@ TEST_F(ExpandStructTest, ProvideForms) {
 TEST_F(ExpandStructTest, NoProvideWhereTheHostCannotCompileIt) {
   ctx().set_can_provide(false);
   TokenStream out = expand("#[error(\"x\")] struct S { #[from] source: E, backtrace: Backtrace }");
-  EXPECT_TRUE(method(out, "provide").empty());
+  EXPECT_TRUE(macro_call(out, "provide_method").empty());
   // The conversion still captures a backtrace; only offering it is gated.
   EXPECT_NE(out.text().find(text_of("::faultrix::__private21::Backtrace::capture()")), std::string::npos);
   EXPECT_FALSE(method(out, "source").empty());
@@ -264,7 +264,7 @@ TEST_F(ExpandStructTest, SpansPointAtTheUsersTokens) {
   {
     SCOPED_TRACE("provide: forwarding at the source member, the own backtrace at the call site");
     TokenStream out = expand("#[error(\"x\")] struct S { #[source] cause: Option<E>, backtrace: Backtrace }");
-    TokenStream provide = method(out, "provide");
+    TokenStream provide = macro_call(out, "provide_method");
     const Token* when = find(provide, "if");
     ASSERT_NE(when, nullptr);
     EXPECT_EQ(covered(when->span), "cause");
@@ -273,7 +273,7 @@ TEST_F(ExpandStructTest, SpansPointAtTheUsersTokens) {
     EXPECT_EQ(covered(forward->span), "cause");
     EXPECT_TRUE(forward[2].span.is_call_site()) << "request";
     EXPECT_TRUE(find(provide, "self", 1)->span.is_call_site());
-    EXPECT_TRUE(find(provide, "provide_ref")->span.is_call_site());
+    EXPECT_TRUE(find(provide, "provide_backtrace")->span.is_call_site());
   }
   {
     SCOPED_TRACE("From impl at the #[from] attribute, resolved at the call site");

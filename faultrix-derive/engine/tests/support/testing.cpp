@@ -80,6 +80,18 @@ TokenStream EngineTest::method(const TokenStream& out, std::string_view name) {
   return found;
 }
 
+TokenStream EngineTest::macro_call(const TokenStream& out, std::string_view name) {
+  TokenStream found;
+  for (const Token* t = out.begin(); t + 2 < out.end(); ++t) {
+    if (!t->is_ident(name) || !t[1].is_punct('!') || !t[2].is_group()) continue;
+    found.append_tree(t);
+    found.append_tree(t + 1);
+    found.append_tree(t + 2);
+    return found;
+  }
+  return found;
+}
+
 const Token* EngineTest::find(const TokenStream& out, std::string_view text, size_t nth) {
   for (const Token* t = out.begin(); t != out.end(); ++t) {
     if (!t->is_group() && t->text == text && nth-- == 0) return t;

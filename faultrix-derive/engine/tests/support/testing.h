@@ -59,6 +59,9 @@ class EngineTest : public ::testing::Test {
   // (empty when absent), and the nth token with this text outside groups'
   // own entries.
   static TokenStream method(const TokenStream& out, std::string_view name);
+  // The first invocation `name! { ... }` in `out`, from `name` to its group
+  // (the path before the name is left out); empty if there is none.
+  static TokenStream macro_call(const TokenStream& out, std::string_view name);
   static const Token* find(const TokenStream& out, std::string_view text, size_t nth = 0);
 
   // Runs `attempt` (source -> Result) on every row and checks that it fails

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Checks of how faultrix builds as a dependency, the way a user's cargo
+builds it: the derive's build script (compiler selection and wrappers, the
+jobserver, compiler caches, reruns, its errors) and two semver-incompatible
+versions of the crates in one build.
+
+Everything runs on a copy of the workspace in a scratch folder, with a small
+user crate that depends on it by path. Prints one line per check and ends
+with "N passed, M failed"; exits non-zero when a check failed.
+
+    .ci/build_checks.py            (CXX picks the real compiler, default c++)
+"""
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CXX = os.environ.get("CXX", "c++")
+HOST = re.search(r"^host: (.*)$", subprocess.run(["rustc", "-vV"], capture_output=True, text=True).stdout, re.M).group(1)
+
+passed = 0
+failed = 0
+
+
+def check(name, ok, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+        print(f"ok: {name}")
+    else:
+        failed += 1
+        print(f"FAILED: {name}")
+        if detail:
+            print("  " + detail.strip().replace("\n", "\n  ")[-3000:])
+
+
+def write(path, text, executable=False):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    if executable:
+        os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+
+
+def copy_workspace(dest, version=None):
+    """The workspace's two crates and its manifest, optionally at another version."""
+    os.makedirs(dest)
+    shutil.copy(os.path.join(ROOT, "Cargo.toml"), dest)
+    for crate in ("faultrix", "faultrix-derive"):
+        shutil.copytree(os.path.join(ROOT, crate), os.path.join(dest, crate), symlinks=False)
+    if version:
+        for rel in ("Cargo.toml", "faultrix/Cargo.toml"):
+            path = os.path.join(dest, rel)
+            text = open(path).read()
+            text = re.sub(r'^version = "[^"]*"', f'version = "{version}"', text, flags=re.M)
+            text = re.sub(r'(faultrix-derive = \{[^}]*version = )"[^"]*"', rf'\1"={version}"', text)
+            open(path, "w").write(text)
+
+
+def cargo(args, cwd, env=None, **kw):
+    full = dict(os.environ)
+    for var in ("CARGO_TARGET_DIR", "RUSTC_WRAPPER", "CARGO_MAKEFLAGS", "MAKEFLAGS", "MFLAGS", "RUSTFLAGS"):
+        full.pop(var, None)
+    full.update(env or {})
+    return subprocess.run(["cargo"] + args, cwd=cwd, env=full, capture_output=True, text=True, **kw)
+
+
+def error_lines(text):
+    return [line.strip() for line in text.splitlines() if "error: faultrix-derive:" in line]
+
+
+def main():
+    scratch = tempfile.mkdtemp(prefix="faultrix-build-checks-")
+    try:
+        run_checks(scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"\n{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
+
+
+def run_checks(w):
+    copy_workspace(os.path.join(w, "ws"))
+    derive_dir = os.path.join(w, "ws", "faultrix-derive")
+    user = os.path.join(w, "user")
+    write(os.path.join(user, "Cargo.toml"), f"""[package]
+name = "user"
+version = "0.1.0"
+edition = "2021"
+[dependencies]
+faultrix = {{ path = "{w}/ws/faultrix" }}
+[workspace]
+""")
+    write(os.path.join(user, "src/lib.rs"), '#[derive(Debug, faultrix::Error)]\n#[error("e")]\npub struct E;\n')
+    bin_dir = os.path.join(w, "bin")
+
+    # A compiler wrapper that records how many unit compiles run at once:
+    # each compile leaves a marker while it runs and logs how many it saw.
+    write(os.path.join(bin_dir, "count-wrapper"), f"""#!/bin/sh
+case "$*" in *engine_unit_*)
+  mkdir -p {w}/running; touch {w}/running/$$
+  ls {w}/running | wc -l >> {w}/concurrency
+  sleep 0.3
+  "$@"; status=$?
+  rm -f {w}/running/$$
+  exit $status;;
+esac
+exec "$@"
+""", executable=True)
+
+    def jobserver_case(name, tokens, jobs, form, case):
+        """Builds under a jobserver of `tokens` free slots (beside the one
+        cargo holds) and returns the most unit compiles seen at once and
+        the tokens left in the jobserver afterwards."""
+        if os.path.exists(os.path.join(w, "concurrency")):
+            os.remove(os.path.join(w, "concurrency"))
+        env = {"CXX": f"{bin_dir}/count-wrapper {CXX}", "CXXFLAGS": f"-DFAULTRIX_CHECK={case}",
+               "CARGO_TARGET_DIR": os.path.join(w, "t-jobs")}
+        if form == "pipe":
+            r, wr = os.pipe()
+            os.write(wr, b"+" * tokens)
+            env["MAKEFLAGS"] = f"-j --jobserver-auth={r},{wr}"
+            res = cargo(["build", f"-j{jobs}"], user, env, pass_fds=(r, wr))
+            os.set_blocking(r, False)
+            left = 0
+            try:
+                left = len(os.read(r, 1024))
+            except BlockingIOError:
+                pass
+            os.close(r)
+            os.close(wr)
+        else:
+            fifo = os.path.join(w, f"fifo{case}")
+            os.mkfifo(fifo)
+            fd = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+            os.write(fd, b"+" * tokens)
+            env["MAKEFLAGS"] = f"-j --jobserver-auth=fifo:{fifo}"
+            res = cargo(["build", f"-j{jobs}"], user, env)
+            left = 0
+            try:
+                left = len(os.read(fd, 1024))
+            except BlockingIOError:
+                pass
+            os.close(fd)
+        seen = [int(x) for x in open(os.path.join(w, "concurrency")).read().split()] if os.path.exists(
+            os.path.join(w, "concurrency")) else []
+        return res, (max(seen) if seen else 0), left
+
+    for name, tokens, jobs, form, limit, case in [
+        ("pipe jobserver with no free token: one compile at a time", 0, 8, "pipe", 1, 1),
+        ("pipe jobserver with 2 free tokens: at most 3 compiles", 2, 8, "pipe", 3, 2),
+        ("fifo jobserver with 1 free token: at most 2 compiles", 1, 8, "fifo", 2, 3),
+        ("NUM_JOBS caps the compiles when tokens abound (-j2)", 16, 2, "pipe", 2, 4),
+    ]:
+        res, most, left = jobserver_case(name, tokens, jobs, form, case)
+        ok = res.returncode == 0 and 1 <= most <= limit and left == tokens
+        # With free tokens, the compiles do run side by side.
+        ok = ok and (limit == 1 or most >= 2)
+        check(f"{name} (most at once: {most}, tokens returned: {left}/{tokens})", ok, res.stderr)
+
+    # Compiler selection: each variable names a fake compiler that records
+    # its name and fails, so the build stops at the compiler check.
+    for var in ("u-dash", "u-underscore", "host", "plain"):
+        write(os.path.join(bin_dir, var), f"#!/bin/sh\necho {var} >> {w}/chosen\nexit 1\n", executable=True)
+    vars_by_name = {"u-dash": f"CXX_{HOST}", "u-underscore": "CXX_" + HOST.replace("-", "_"),
+                    "host": "HOST_CXX", "plain": "CXX"}
+    order = ["u-dash", "u-underscore", "host", "plain"]
+    chosen = []
+    for i in range(len(order)):
+        env = {vars_by_name[n]: os.path.join(bin_dir, n) for n in order[i:]}
+        env["CARGO_TARGET_DIR"] = os.path.join(w, "t-select")
+        if os.path.exists(os.path.join(w, "chosen")):
+            os.remove(os.path.join(w, "chosen"))
+        cargo(["build"], user, env)
+        chosen.append(open(os.path.join(w, "chosen")).read().split()[0] if os.path.exists(os.path.join(w, "chosen")) else "none")
+    check(f"compiler variables in order CXX_<target>, CXX_<target_>, HOST_CXX, CXX (chosen: {chosen})", chosen == order)
+
+    spaced = os.path.join(w, "my compilers", "c++")
+    write(spaced, f"#!/bin/sh\necho spaced >> {w}/spaced\nexec {CXX} \"$@\"\n", executable=True)
+    res = cargo(["build"], user, {"CXX": spaced, "CARGO_TARGET_DIR": os.path.join(w, "t-spaced")})
+    check("a compiler path with spaces is one program", res.returncode == 0 and os.path.exists(os.path.join(w, "spaced")),
+          res.stderr)
+
+    # sccache as RUSTC_WRAPPER: a stand-in records every command it runs.
+    write(os.path.join(bin_dir, "sccache"), f'#!/bin/sh\necho "$*" >> {w}/sccache.log\nexec "$@"\n', executable=True)
+    logs = []
+    for t in ("t-cache-a", "t-cache-b"):
+        if os.path.exists(os.path.join(w, "sccache.log")):
+            os.remove(os.path.join(w, "sccache.log"))
+        target = os.path.join(w, t)
+        res = cargo(["build", "-vv"], user, {"RUSTC_WRAPPER": os.path.join(bin_dir, "sccache"),
+                                               "CARGO_TARGET_DIR": target, "CXX": CXX,
+                                               "RUSTFLAGS": "--cfg faultrix_user_cfg"})
+        log = open(os.path.join(w, "sccache.log")).read() if os.path.exists(os.path.join(w, "sccache.log")) else ""
+        compiles = sorted(line for line in log.splitlines() if "engine_unit_" in line)
+        units = {}
+        for out in subprocess.run(["find", target, "-name", "engine_unit_*.cpp"], capture_output=True,
+                                  text=True).stdout.split():
+            units[os.path.basename(out)] = open(out).read()
+        logs.append((res, log, compiles, units, target))
+    (res_a, log_a, comp_a, units_a, target_a), (res_b, _, comp_b, units_b, _) = logs
+    check("the C++ compiles go through sccache when it is RUSTC_WRAPPER",
+          res_a.returncode == 0 and len(comp_a) >= 1 and all(c.startswith(CXX) for c in comp_a), res_a.stderr + log_a)
+    check("compile commands and units are the same in two target folders and name neither",
+          comp_a == comp_b and units_a == units_b and len(units_a) >= 1
+          and not any(t in c for c in comp_a + list(units_a.values()) for t in (target_a, "t-cache")),
+          "\n".join(comp_a + comp_b))
+    probe = [line for line in log_a.splitlines() if "faultrix_probe" in line]
+    check("the runtime's probe runs through RUSTC_WRAPPER with the build's RUSTFLAGS",
+          len(probe) == 1 and "--cfg faultrix_user_cfg" in probe[0], log_a)
+    check("cargo build -vv shows each compiler command",
+          res_a.stdout.count("running: ") + res_a.stderr.count("running: ") >= 1 + len(comp_a)
+          and "engine_unit_0.cpp" in res_a.stderr + res_a.stdout, res_a.stderr[-2000:])
+
+    # One line when the compiler cannot do the job.
+    res = cargo(["build"], user, {"CXX": os.path.join(w, "no-such-compiler"), "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
+    lines = error_lines(res.stderr)
+    script_stderr = [line.strip() for line in res.stderr.split("--- stderr")[-1].splitlines() if line.strip()]
+    check("a missing compiler is one error naming CXX and how to install one",
+          res.returncode != 0 and len(lines) == 1 and "CXX" in lines[0] and "apt install g++" in lines[0]
+          and "xcode-select --install" in lines[0] and "Visual Studio Build Tools" in lines[0]
+          and script_stderr == lines, res.stderr)
+    res = cargo(["build"], user, {"CXX": CXX, "CXXFLAGS": "-std=c++11", "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
+    lines = error_lines(res.stderr)
+    script_stderr = [line.strip() for line in res.stderr.split("--- stderr")[-1].splitlines() if line.strip()]
+    version = subprocess.run([CXX, "--version"], capture_output=True, text=True).stdout.splitlines()[0].strip()
+    check("a compiler without C++20 is one error with its version and the minimum versions",
+          res.returncode != 0 and len(lines) == 1 and version in lines[0] and "g++ 10" in lines[0]
+          and "clang 11" in lines[0] and script_stderr == lines, res.stderr)
+
+    # Reruns: the build script reruns for the sources it compiles, not for
+    # the engine's tests; and for the variables that change its result.
+    target = os.path.join(w, "t-cache-a")
+    env = {"RUSTC_WRAPPER": os.path.join(bin_dir, "sccache"), "CARGO_TARGET_DIR": target, "CXX": CXX,
+           "RUSTFLAGS": "--cfg faultrix_user_cfg"}
+
+    def reruns(touch=None, extra=None):
+        if touch:
+            os.utime(os.path.join(derive_dir, touch))
+        res = cargo(["build", "-v"], user, dict(env, **(extra or {})))
+        return res.returncode == 0 and re.search(r"Running `[^`]*faultrix-derive-[^`/]*/build-script-build`", res.stderr) is not None
+
+    results = [reruns(), reruns("engine/tests/lexer_test.cpp"), reruns("engine/derive/expand.cpp"),
+               reruns("engine/tokens/token.h" if os.path.exists(os.path.join(derive_dir, "engine/tokens/token.h")) else "engine/unit_costs.txt"),
+               reruns(extra={"CXXFLAGS": "-DFAULTRIX_RERUN"})]
+    check(f"reruns: nothing changed / engine test / engine source / engine header / CXXFLAGS -> {results}",
+          results == [False, False, True, True, True])
+
+    # Two semver-incompatible versions of both crates in one graph.
+    copy_workspace(os.path.join(w, "ws2"), version="0.2.0")
+    both = os.path.join(w, "both")
+    write(os.path.join(both, "Cargo.toml"), f"""[package]
+name = "both"
+version = "0.1.0"
+edition = "2021"
+[dependencies]
+faultrix = {{ path = "{w}/ws/faultrix" }}
+faultrix_two = {{ package = "faultrix", path = "{w}/ws2/faultrix" }}
+[workspace]
+""")
+    write(os.path.join(both, "src/lib.rs"), """#[derive(Debug, faultrix::Error)]
+#[error("one {0}")]
+pub struct One(pub u8);
+
+#[derive(Debug, faultrix_two::Error)]
+#[error("two")]
+pub struct Two(#[from] One);
+
+#[test]
+fn both_derives_work() {
+    let two = Two::from(One(1));
+    assert_eq!(two.to_string(), "two");
+    assert_eq!(std::error::Error::source(&two).unwrap().to_string(), "one 1");
+}
+""")
+    res = cargo(["test"], both, {"CXX": CXX, "CARGO_TARGET_DIR": os.path.join(w, "t-both")})
+    tree = cargo(["tree", "--offline", "-e", "normal"], both, {"CARGO_TARGET_DIR": os.path.join(w, "t-both")}).stdout
+    check("faultrix 0.1 and 0.2 in one graph build and both derives work",
+          res.returncode == 0 and "1 passed" in res.stdout and "faultrix-derive v0.1.0" in tree
+          and "faultrix-derive v0.2.0" in tree, res.stderr + res.stdout)
+
+
+if __name__ == "__main__":
+    main()
