@@ -70,7 +70,9 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
     let mut encoder = Encoder::new();
     encoder.walk(input);
     // Span joining needs an unstable API, so bit 0 is never set and
-    // the engine takes its fallback.
+    // the engine takes its fallback. `provide` is always written: through
+    // the runtime's `provide_method!`, which expands to nothing where the
+    // compiler lacks the request API.
     let flags = FLAG_CAN_PROVIDE;
     let (buffer, spans) = encoder.finish(flags);
     let output = call_engine(&buffer);

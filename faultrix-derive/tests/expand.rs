@@ -1,7 +1,7 @@
 //! Tests of the `faultrix-expand` tool.
 //!
 //! Golden files: every `tests/expand/<case>.rs` is expanded with
-//! `--no-format --stable` and its output compared with `<case>.stdout` and
+//! `--no-format` and its output compared with `<case>.stdout` and
 //! `<case>.stderr`; `FAULTRIX_BLESS=1` rewrites them.
 //!
 //! Equality with the compiler: the tool's expansion of every item in the
@@ -233,7 +233,7 @@ fn golden_files() {
     let mut failures = Vec::new();
     for &(case, status) in CASES {
         let file = format!("expand/{case}.rs");
-        let output = run_tool(&["--no-format", "--stable", &file], None, &dir);
+        let output = run_tool(&["--no-format", &file], None, &dir);
         if output.status.code() != Some(status) {
             failures.push(format!("{case}: exit status {:?}, expected {status}", output.status.code()));
         }
@@ -259,7 +259,7 @@ fn golden_files_have_the_expected_shape() {
     // derive item of the multi-item file (and nothing else) with its
     // impls, and the rendered diagnostics.
     let dir = tests_dir();
-    let multi = text(&run_tool(&["--no-format", "--stable", "expand/multi.rs"], None, &dir).stdout);
+    let multi = text(&run_tool(&["--no-format", "expand/multi.rs"], None, &dir).stdout);
     let headers: Vec<&str> = multi.lines().filter(|l| l.starts_with("// #[derive(Error)] on")).collect();
     assert_eq!(
         headers,
@@ -299,15 +299,15 @@ fn golden_files_have_the_expected_shape() {
 fn standard_input_options_and_formatting() {
     let dir = tests_dir();
     let source = "#[derive(faultrix::Error, Debug)]\n#[error(\"x {0}\")]\nstruct X(#[backtrace] std::backtrace::Backtrace, u8);\n";
-    let plain = run_tool(&["--no-format", "--stable"], Some(source), &dir);
+    let plain = run_tool(&["--no-format"], Some(source), &dir);
     assert_eq!(plain.status.code(), Some(0));
     let plain = text(&plain.stdout);
     assert!(plain.starts_with("// <stdin>:3:8\n"), "{plain}");
-    assert!(!plain.contains("fn provide"));
-    let nightly = text(&run_tool(&["--no-format", "--nightly", "-"], Some(source), &dir).stdout);
-    assert!(nightly.contains("fn provide<'_request>") || nightly.contains("fn provide"), "{nightly}");
+    // `provide` is written as the runtime's macro, for every compiler.
+    assert!(plain.contains("::faultrix::__private21::provide_method! {"), "{plain}");
+    assert_eq!(text(&run_tool(&["--no-format", "-"], Some(source), &dir).stdout), plain);
     // rustfmt changes the layout and trailing commas, nothing else.
-    let formatted = text(&run_tool(&["--stable"], Some(source), &dir).stdout);
+    let formatted = text(&run_tool(&[], Some(source), &dir).stdout);
     let no_commas = |text: &str| tokens(text).into_iter().filter(|t| t != ",").collect::<Vec<_>>();
     assert_eq!(no_commas(&formatted), no_commas(&plain));
 
@@ -453,7 +453,7 @@ fn expansion_equals_what_the_compiler_receives() {
         // derive does in this build.
         // The scratch build runs under RUSTC_BOOTSTRAP=1, where the derive
         // emits `provide` methods.
-        let output = Command::new(TOOL).args(["--no-format", "--nightly"]).arg(path).output().unwrap();
+        let output = Command::new(TOOL).args(["--no-format"]).arg(path).output().unwrap();
         let items = expansions(&text(&output.stdout));
         for ((line, col), code) in &items {
             write_if_changed(&project.join(format!("expansions/stand_{name}/{line}_{col}.rs")), code);

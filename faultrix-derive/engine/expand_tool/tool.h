@@ -8,8 +8,7 @@
 // Expands every item of the Rust source `source` whose derive names
 // `Error`, as the proc-macro would. `file` names the source in
 // diagnostics; `flags` are the host capabilities of the wire format
-// (bridge/wire.h: kFlagCanProvide shows the `provide` methods a nightly
-// compiler gets).
+// (bridge/wire.h), as the proc-macro passes them.
 //
 // `*out` receives, for each item, its source text and then the generated
 // code; `*err` the diagnostics in rustc's layout (a source that does not

@@ -33,11 +33,12 @@ cfg_attr is applied, every field kept. Items inside macro invocations
 
 Options:
   --no-format  print the generated code without running rustfmt
-  --nightly    show the provide methods a nightly compiler gets
-  --stable     show what a stable compiler gets (no provide methods)
   -h, --help   print this help
 
-By default the output is what the compiler that built this tool gets.
+The output is what every compiler gets: a `provide` method appears as a
+call of the runtime's provide_method! macro, which a compiler with the
+unstable request API (nightly) expands into the method, and any other
+compiler into nothing.
 
 Exit status: 0 when no diagnostic was reported, 1 when one was, 2 when a
 file could not be read or the tool failed.
@@ -135,16 +136,11 @@ fn rustfmt(text: &str) -> Option<String> {
 
 struct Options {
     format: bool,
-    flags: u32,
     files: Vec<String>,
 }
 
 fn parse_args() -> Result<Options, String> {
-    let mut options = Options {
-        format: true,
-        flags: if cfg!(faultrix_can_provide) { FLAG_CAN_PROVIDE } else { 0 },
-        files: Vec::new(),
-    };
+    let mut options = Options { format: true, files: Vec::new() };
     let mut only_files = false;
     for arg in std::env::args().skip(1) {
         if only_files || arg == "-" || !arg.starts_with('-') {
@@ -154,8 +150,6 @@ fn parse_args() -> Result<Options, String> {
         match arg.as_str() {
             "--" => only_files = true,
             "--no-format" => options.format = false,
-            "--nightly" => options.flags |= FLAG_CAN_PROVIDE,
-            "--stable" => options.flags &= !FLAG_CAN_PROVIDE,
             "-h" | "--help" => {
                 print!("{HELP}");
                 std::process::exit(0);
@@ -199,7 +193,7 @@ fn main() -> ExitCode {
             }
         };
         let name = if file == "-" { "<stdin>" } else { file };
-        let (text, diagnostics, status) = expand(&source, name, options.flags);
+        let (text, diagnostics, status) = expand(&source, name, FLAG_CAN_PROVIDE);
         let formatted = if options.format && !text.is_empty() { rustfmt(&text) } else { None };
         let _ = stdout.write_all(formatted.as_deref().unwrap_or(&text).as_bytes());
         let _ = stdout.flush();
