@@ -81,6 +81,11 @@ struct Attrs {
   Opt<Fmt> fmt;
 };
 
+// `__formatter`, the formatter parameter of a generated `fmt` method, at the
+// mixed site: a field bound under the same name (the user may call a field
+// anything) then neither shadows the parameter nor is shadowed by it.
+TokenStream formatter_ident();
+
 // The statements of a `Display::fmt` body for a message (write_str, or
 // write! with its arguments, inside a match of the local bindings).
 void display_to_tokens(const Display& display, TokenStream& out);

@@ -114,6 +114,8 @@ TEST_F(FallbackTest, Spans) {
       ++names;
       EXPECT_EQ(covered(t->span), "Named");
       EXPECT_NE(t->span, item.ident->span);
+    } else if (t->is_ident("__formatter")) {
+      EXPECT_EQ(ctx().entry(t->span).kind, Context::SpanEntry::Kind::MixedSite);
     } else {
       ++others;
       EXPECT_TRUE(t->span.is_call_site()) << t->text;
