@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "derive/sorted_set.h"
+#include "derive/token_expr.h"
 #include "derive/unraw.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
@@ -40,6 +41,8 @@ struct Display {
   Token message_token;
   String message_value;
   TokenStream arg_tokens;
+  // The locals written for `.name` / `.N` in `arg_tokens`.
+  Vec<ShorthandLocal> arg_locals;
   bool needs_formatting = false;
   bool uses_display_adapter = false;
   bool formats_self = false;

@@ -173,6 +173,8 @@ Str take_ident(Str& text) {
 Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind) {
   using namespace fmt_detail;
 
+  resolve_shorthand_locals(display.arg_tokens, display.arg_locals, fields);
+
   Cursor arg_cursor = Cursor::over(display.arg_tokens);
   const FmtArguments args = explicit_named_args(arg_cursor);
 
