@@ -122,6 +122,9 @@ TokenStream impl_enum(const Enum& input) {
   TokenStream out;
   error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
   out.append(display);
+  for (const Variant& variant : input.variants) {
+    out.append(backtrace_checks(header, variant.fields, variant.source_field()));
+  }
   out.append(froms);
   return out;
 }

@@ -75,6 +75,7 @@ TokenStream impl_struct(const Struct& input) {
   TokenStream out;
   error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
   out.append(display);
+  out.append(backtrace_checks(header, input.fields, input.source_field()));
   out.append(from);
   return out;
 }
