@@ -372,7 +372,7 @@ TEST(BridgeTest, NestingPastTheLimitIsACompileErrorAtTheCallSite) {
     }
     EXPECT_EQ(calls, 0);
     std::string quoted = std::string("\"") + kTooDeepMessage + "\"";
-    EXPECT_EQ(c.output.form(), ": : core : : compile_error ! { " + quoted + " }");
+    EXPECT_EQ(c.output.form(), "compile_error ! { " + quoted + " }");
     for (const auto& r : c.output.records) EXPECT_EQ(r[2], 0u);
   }
 }

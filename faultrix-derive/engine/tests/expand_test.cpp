@@ -42,8 +42,7 @@ TEST_F(ExpandTest, UnionIsRefusedOverTheWholeItem) {
 
   TokenStream out = derive(item);
   ASSERT_TRUE(has_compile_error(out));
-  EXPECT_EQ(std::string(out.text()).rfind(text_of("::core::compile_error!"), 0), 0u)
-      << "the error comes first";
+  EXPECT_EQ(std::string(out.text()).rfind(text_of("compile_error!"), 0), 0u) << "the error comes first";
   EXPECT_NE(out.text().find(text_of("::core::fmt::Display for U")), std::string::npos)
       << "then the fallback impls";
 }
@@ -66,7 +65,7 @@ TEST_F(ExpandTest, ModelAndValidationErrorsTakeTheFallback) {
     ASSERT_FALSE(expanded.ok());
     EXPECT_EQ(expanded.error().message(), c.message);
     TokenStream out = derive(item);
-    EXPECT_EQ(std::string(out.text()).rfind(text_of("::core::compile_error!"), 0), 0u);
+    EXPECT_EQ(std::string(out.text()).rfind(text_of("compile_error!"), 0), 0u);
     EXPECT_NE(out.text().find(text_of("::core::unreachable!()")), std::string::npos);
   }
 }
