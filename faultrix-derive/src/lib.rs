@@ -13,7 +13,8 @@
 //! - then five words per record (kind, flag, span, a, b) and the text bytes.
 //!
 //! Span id 0 is the call site and ids 1..=n index the spans collected from
-//! the input; recipe i of the output defines id n + 1 + i from earlier ids.
+//! the input; recipe i of the output defines id n + 1 + i from earlier ids
+//! (`resolved_at`, a join, or the mixed-site span, which takes none).
 //!
 //! Cargo builds proc-macros without optimisation, so this file runs at
 //! opt-level 0 inside rustc for every derived type: each helper call, `Vec`
@@ -43,6 +44,7 @@ const KIND_GROUP_CLOSE: u32 = 4;
 
 const RECIPE_RESOLVED_AT: u32 = 0;
 const RECIPE_JOIN: u32 = 1;
+const RECIPE_MIXED_SITE: u32 = 2;
 
 const DELIMITER_PARENTHESIS: u32 = 0;
 const DELIMITER_BRACE: u32 = 1;
@@ -319,6 +321,8 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
             // engine is told so; should a join arrive anyway, its first
             // span is the closest location there is.
             RECIPE_JOIN => a,
+            // Generated locals that user tokens must not see.
+            RECIPE_MIXED_SITE => Span::mixed_site(),
             _ => malformed("unknown recipe kind"),
         };
         spans.push(span);

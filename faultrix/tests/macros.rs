@@ -108,3 +108,60 @@ fn field_types_from_type_fragments() {
     assert_eq!(with.source().map(|s| s.to_string()), Some("leaf".to_string()));
     assert_eq!(Generic { value: 5 }.to_string(), "value 5");
 }
+
+// Message arguments from the macro's caller, fields from the macro itself:
+// `.count` and `.0` must reach the locals the fields are bound to, as
+// `{count}` in the string does.
+macro_rules! message_args {
+    ($named:ident, $tuple:ident, $variants:ident, $($args:tt)*) => {
+        #[derive(Error, Debug)]
+        #[error($($args)*)]
+        pub struct $named {
+            pub count: u32,
+        }
+
+        #[derive(Error, Debug)]
+        #[error("tuple {}", .0 + 1)]
+        pub struct $tuple(pub u32);
+
+        #[derive(Error, Debug)]
+        pub enum $variants {
+            #[error($($args)*)]
+            Named { count: u32 },
+        }
+    };
+}
+
+message_args!(ArgsFromCaller, TupleArgs, VariantArgs, "count is {} ({count})", .count);
+
+macro_rules! positional_args {
+    ($name:ident, $($args:tt)*) => {
+        #[derive(Error, Debug)]
+        #[error($($args)*)]
+        pub struct $name(pub u32, pub u32);
+    };
+}
+
+positional_args!(PositionalFromCaller, "{} then {}", .1, .0);
+
+// The field's name passed in as a fragment, after the dot.
+macro_rules! named_arg {
+    ($name:ident, $field:ident) => {
+        #[derive(Error, Debug)]
+        #[error("value {}", .$field)]
+        pub struct $name {
+            pub $field: u32,
+        }
+    };
+}
+
+named_arg!(FieldFromCaller, width);
+
+#[test]
+fn message_arguments_from_the_caller() {
+    assert_eq!(ArgsFromCaller { count: 3 }.to_string(), "count is 3 (3)");
+    assert_eq!(TupleArgs(4).to_string(), "tuple 5");
+    assert_eq!(VariantArgs::Named { count: 5 }.to_string(), "count is 5 (5)");
+    assert_eq!(PositionalFromCaller(1, 2).to_string(), "2 then 1");
+    assert_eq!(FieldFromCaller { width: 7 }.to_string(), "value 7");
+}

@@ -1,10 +1,10 @@
 // Token stream to output buffer.
 //
-// Spans the engine made during the call (resolved_at, join) exist only in
-// its Context; the Rust side learns them as recipes. Only spans the output
-// actually uses become recipes, numbered in order of first use, and a
-// recipe's inputs always come before it, so the Rust side evaluates them in
-// one forward pass.
+// Spans the engine made during the call (resolved_at, join, mixed_site)
+// exist only in its Context; the Rust side learns them as recipes. Only
+// spans the output actually uses become recipes, numbered in order of
+// first use, and a recipe's inputs always come before it, so the Rust side
+// evaluates them in one forward pass.
 
 #include "bridge/wire.h"
 #include "tokens/context.h"
@@ -113,6 +113,10 @@ class Writer {
           remap_[top - host_ - 1] = host_ + static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords);
           break;
         }
+        case Context::SpanEntry::Kind::MixedSite:
+          recipes_.append({static_cast<uint32_t>(wire::RecipeKind::MixedSite), 0, 0});
+          remap_[top - host_ - 1] = host_ + static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords);
+          break;
         case Context::SpanEntry::Kind::CallSite:
         case Context::SpanEntry::Kind::Range:
           // Byte ranges of lexed text (templates, tests) mean nothing to

@@ -42,7 +42,8 @@ constexpr uint32_t kFlagCanProvide = 1u << 1;
 constexpr uint32_t kKnownFlags = kFlagCanJoin | kFlagCanProvide;
 
 enum class RecordKind : uint32_t { Ident = 0, Punct = 1, Literal = 2, GroupOpen = 3, GroupClose = 4 };
-enum class RecipeKind : uint32_t { ResolvedAt = 0, Join = 1 };
+// A MixedSite recipe takes no inputs (a and b are 0).
+enum class RecipeKind : uint32_t { ResolvedAt = 0, Join = 1, MixedSite = 2 };
 
 constexpr size_t kInputHeaderWords = 5;
 constexpr size_t kOutputHeaderWords = 4;

@@ -75,7 +75,7 @@ Status parse_literal_form(Attrs& attrs, const tree::Attribute& attr, Cursor& c) 
   } else {
     // Arguments are parsed before the duplicate check, so an argument error
     // in a second message attribute is the one reported.
-    FX_TRY_ASSIGN(args, parse_token_expr(c, false));
+    FX_TRY_ASSIGN(args, parse_token_expr(c, false, display.arg_locals));
     display.arg_tokens = move(args);
   }
   display.needs_formatting = !display.arg_tokens.empty();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "derive/sorted_set.h"
+#include "derive/token_expr.h"
 #include "derive/unraw.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
@@ -40,6 +41,8 @@ struct Display {
   Token message_token;
   String message_value;
   TokenStream arg_tokens;
+  // The locals written for `.name` / `.N` in `arg_tokens`.
+  Vec<ShorthandLocal> arg_locals;
   bool needs_formatting = false;
   bool uses_display_adapter = false;
   bool formats_self = false;
@@ -80,6 +83,11 @@ struct Attrs {
   Opt<Transparent> transparent;
   Opt<Fmt> fmt;
 };
+
+// `__formatter`, the formatter parameter of a generated `fmt` method, at the
+// mixed site: a field bound under the same name (the user may call a field
+// anything) then neither shadows the parameter nor is shadowed by it.
+TokenStream formatter_ident();
 
 // The statements of a `Display::fmt` body for a message (write_str, or
 // write! with its arguments, inside a match of the local bindings).

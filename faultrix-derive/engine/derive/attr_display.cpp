@@ -27,6 +27,12 @@ void trait_to_tokens(Trait t, TokenStream& out) {
   out.ident(attr_display_detail::kTraitNames[static_cast<size_t>(t)]);
 }
 
+TokenStream formatter_ident() {
+  TokenStream out;
+  out.ident("__formatter", mixed_site());
+  return out;
+}
+
 TokenStream trait_to_tokens(Trait t) {
   TokenStream out;
   trait_to_tokens(t, out);
@@ -46,13 +52,15 @@ void display_to_tokens(const Display& display, TokenStream& out) {
   }
 
   TokenStream body;
+  TokenStream formatter = formatter_ident();
   if (display.needs_formatting) {
     // The argument tokens carry their own leading comma.
-    static const Template formatted("::core::write!(__formatter, #message #arg_tokens)");
-    formatted.expand_into(body, {{"message", message}, {"arg_tokens", display.arg_tokens}});
+    static const Template formatted("::core::write!(#formatter, #message #arg_tokens)");
+    formatted.expand_into(
+        body, {{"formatter", formatter}, {"message", message}, {"arg_tokens", display.arg_tokens}});
   } else {
-    static const Template plain("__formatter.write_str(#message)");
-    plain.expand_into(body, {{"message", message}});
+    static const Template plain("#formatter.write_str(#message)");
+    plain.expand_into(body, {{"formatter", formatter}, {"message", message}});
   }
 
   if (display.local_bindings.empty()) {

@@ -84,7 +84,7 @@ void display_impl(const ImplHeader& header, const TokenStream& where_clause, con
     #[automatically_derived]
     impl #impl_generics ::core::fmt::Display for #ty #ty_generics #where_clause {
       #fmt_attrs
-      fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+      fn fmt(&self, #formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
         #fmt_body
       }
     }
@@ -94,6 +94,7 @@ void display_impl(const ImplHeader& header, const TokenStream& where_clause, con
                          {"ty_generics", header.split.ty_generics},
                          {"where_clause", where_clause},
                          {"fmt_attrs", fmt_attrs},
+                         {"formatter", formatter_ident()},
                          {"fmt_body", fmt_body}});
 }
 

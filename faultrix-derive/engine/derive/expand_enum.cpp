@@ -22,10 +22,10 @@ TokenStream display_arm(const TokenStream& ty, const Variant& variant, InferredB
     },
   )");
   static const Template fmt_call(R"(
-    #path(#vars __formatter)
+    #path(#vars #formatter)
   )");
   static const Template transparent_display(R"(
-    ::core::fmt::Display::fmt(#only, __formatter)
+    ::core::fmt::Display::fmt(#only, #formatter)
   )");
 
   SortedSet<Pair<uint32_t, Trait>> implied;
@@ -46,12 +46,12 @@ TokenStream display_arm(const TokenStream& ty, const Variant& variant, InferredB
       field_local(field.member, vars);
       vars.punct(',', Spacing::Alone);
     }
-    display = fmt_call.expand({{"path", path}, {"vars", vars}});
+    display = fmt_call.expand({{"path", path}, {"vars", vars}, {"formatter", formatter_ident()}});
   } else if (variant.attrs.transparent) {
     implied.insert({0, Trait::Display});
     TokenStream only;
     field_local(variant.fields.at(0).member, only);
-    display = transparent_display.expand({{"only", only}});
+    display = transparent_display.expand({{"only", only}, {"formatter", formatter_ident()}});
   } else {
     internal_error("impl_enum: a variant without a message reached the Display impl");
   }
@@ -122,6 +122,9 @@ TokenStream impl_enum(const Enum& input) {
   TokenStream out;
   error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
   out.append(display);
+  for (const Variant& variant : input.variants) {
+    out.append(backtrace_checks(header, variant.fields, variant.source_field()));
+  }
   out.append(froms);
   return out;
 }

@@ -33,9 +33,11 @@ TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, 
 // Forwards the request to the source `source` names (`self.source`, or a
 // binding that holds a reference); `borrow` is the `&` that makes the
 // place a reference, or nothing for a binding. Spanned at `span`, so that a
-// source that cannot provide is reported at its field.
+// source that cannot provide is reported at its field, and resolved at the
+// call site, where `::core` means the same in every edition.
 TokenStream provide_from_source(const Field& field, const TokenStream& borrow, const TokenStream& source,
-                                const TokenStream& request, Span span) {
+                                const TokenStream& request, Span at) {
+  Span span = resolved_at(at, Span::call_site());
   static const Template optional(R"(
     if let ::core::option::Option::Some(source) = #borrow #source {
       source.faultrix_provide(#request);

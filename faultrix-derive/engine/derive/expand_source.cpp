@@ -23,7 +23,8 @@ TokenStream method(const TokenStream& body) {
 
 // A transparent container's source is its one field's: `value` names the
 // field. Spanned at the `transparent` keyword, where a field type that is
-// not an error is then reported.
+// not an error is then reported, and resolved at the call site, so that the
+// runtime path means the same in every edition.
 TokenStream transparent_source(const Field& only, const TokenStream& value, Span keyword,
                                InferredBounds& error_bounds) {
   static const Template forward(R"(
@@ -32,7 +33,7 @@ TokenStream transparent_source(const Field& only, const TokenStream& value, Span
   static const Template error_bound(R"(::faultrix::#private::Error)");
   TokenStream priv = private_token();
   if (only.uses_type_param) error_bounds.insert(*only.ty, error_bound.expand({{"private", priv}}));
-  return forward.expand({{"private", priv}, {"value", value}}, keyword);
+  return forward.expand({{"private", priv}, {"value", value}}, resolved_at(keyword, Span::call_site()));
 }
 
 // The source field, which `value` names, as `&dyn Error`: an optional

@@ -13,7 +13,7 @@ namespace fx::expand_struct_detail {
 // The body of `Display::fmt`, and the fields it formats with which trait.
 TokenStream display_body(const Struct& input, SortedSet<Pair<uint32_t, Trait>>& implied) {
   static const Template transparent_display(R"(
-    ::core::fmt::Display::fmt(&self.#member, __formatter)
+    ::core::fmt::Display::fmt(&self.#member, #formatter)
   )");
   static const Template message_display(R"(
     #use_as_display
@@ -24,7 +24,7 @@ TokenStream display_body(const Struct& input, SortedSet<Pair<uint32_t, Trait>>& 
   if (input.attrs.transparent) {
     implied.insert({0, Trait::Display});
     TokenStream member = input.fields.at(0).member.to_tokens();
-    return transparent_display.expand({{"member", member}});
+    return transparent_display.expand({{"member", member}, {"formatter", formatter_ident()}});
   }
   const Display& message = *input.attrs.display;
   implied = message.formatted_fields;
@@ -75,6 +75,7 @@ TokenStream impl_struct(const Struct& input) {
   TokenStream out;
   error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
   out.append(display);
+  out.append(backtrace_checks(header, input.fields, input.source_field()));
   out.append(from);
   return out;
 }

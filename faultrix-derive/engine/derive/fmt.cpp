@@ -74,6 +74,17 @@ bool contains_name(const SortedSet<IdentUnraw>& names, Str name) {
   return names.count(IdentUnraw(name, Span::call_site())) != 0;
 }
 
+// Whether a binding called `name` would hide something the arguments may
+// name: an explicit argument (in the formatting macro) or a field's local
+// (in the arguments, which run where the bindings are in scope).
+bool name_is_taken(const FmtArguments& args, const Vec<Field>& fields, Str name) {
+  if (contains_name(args.named_args, name)) return true;
+  for (const Field& field : fields) {
+    if (field.member.is_named() && field.member.ident().stripped() == name) return true;
+  }
+  return false;
+}
+
 // What one scan of the message collects before it is stored.
 struct Rewrite {
   String output;
@@ -105,10 +116,11 @@ TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trai
   return value;
 }
 
-// Records the binding for a placeholder that names `field` (at `index`),
+// Records the binding for a placeholder that names the field at `index`,
 // and writes the binding's name in place of the placeholder's name.
-void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint32_t index,
+void bind_field(Rewrite& rw, const FmtArguments& args, const Vec<Field>& fields, uint32_t index,
                 const MemberUnraw& member, Str format_spec, Trait trait, Span message_span) {
+  const Field& field = fields[index];
   rw.formatted_fields.insert({index, trait});
 
   bool empty_format_spec = format_spec.empty();
@@ -119,9 +131,8 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Field& field, uint3
   } else {
     name += to_string(member.index());
   }
-  // An explicit argument of the same name would shadow the binding in the
-  // formatting macro; step aside from it.
-  while (contains_name(args.named_args, name)) name = "_" + name;
+  // Step aside from the names the binding would hide.
+  while (name_is_taken(args, fields, name)) name = "_" + name;
   rw.output += name;
 
   // Two placeholders that give the same name share one binding.
@@ -161,6 +172,8 @@ Str take_ident(Str& text) {
 
 Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind) {
   using namespace fmt_detail;
+
+  resolve_shorthand_locals(display.arg_tokens, display.arg_locals, fields);
 
   Cursor arg_cursor = Cursor::over(display.arg_tokens);
   const FmtArguments args = explicit_named_args(arg_cursor);
@@ -244,8 +257,7 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
       rw.output += member.text();
       continue;
     }
-    bind_field(rw, args, fields[static_cast<size_t>(index)], static_cast<uint32_t>(index), member,
-               format_spec, trait, span);
+    bind_field(rw, args, fields, static_cast<uint32_t>(index), member, format_spec, trait, span);
   }
 
   Str literal = Context::current().intern(string_literal_text(rw.output));

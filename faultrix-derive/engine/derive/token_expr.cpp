@@ -4,6 +4,7 @@
 // `_0.1`). Anything else is copied as written.
 #include "derive/token_expr.h"
 
+#include "derive/ast.h"
 #include "derive/unraw.h"
 #include "syntax/parse.h"
 #include "tokens/context.h"
@@ -101,7 +102,8 @@ Str positional_local(uint32_t position) { return Context::current().intern(posit
 // One nesting level; groups recurse with a fresh state. `depth` bounds the
 // recursion so deeply nested arguments end with a diagnostic rather than a
 // stack overflow.
-Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int depth) {
+Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int depth,
+                                Vec<ShorthandLocal>& locals) {
   Output output;
   TokenStream& out = output.stream();
   uint32_t angle_depth = 0;
@@ -129,20 +131,28 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
           // span (`gen`, which the 2024 edition reserves, becomes `r#gen`
           // as the local binding does).
           output.begin_tree();
+          locals.push_back({static_cast<uint32_t>(out.entry_count()), MemberUnraw::named(IdentUnraw(*n))});
           out.ident(IdentUnraw(*n).local_text(), n->span);
           at_expression_start = false;
           pos = n->next();
           continue;
         }
-        // A name inside a macro fragment: drop the dot; the fragment is
-        // written by the next round as one opaque unit.
-        pos = t.next();
+        // A name inside a macro fragment: the dot is dropped and the
+        // fragment written as one opaque unit, the name in it being the
+        // local.
+        const Token* fragment = t.next();
+        output.begin_tree();
+        locals.push_back({static_cast<uint32_t>(out.entry_count() + static_cast<size_t>(n - fragment)),
+                          MemberUnraw::named(IdentUnraw(*n))});
+        out.append_tree(fragment);
+        pos = fragment->next();
         at_expression_start = false;
         continue;
       }
       if (n != nullptr && integer_literal_parts(*n)) {
         FX_TRY_ASSIGN(position, field_position(*n));
         output.begin_tree();
+        locals.push_back({static_cast<uint32_t>(out.entry_count()), MemberUnraw::unnamed(position)});
         out.ident(positional_local(position), n->span);
         at_expression_start = false;
         pos = n + 1;
@@ -151,6 +161,7 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
       uint32_t first = 0, second = 0;
       if (n != nullptr && is_float_literal(*n) && split_nested_position(*n, first, second)) {
         output.begin_tree();
+        locals.push_back({static_cast<uint32_t>(out.entry_count()), MemberUnraw::unnamed(first)});
         out.ident(positional_local(first), n->span);
         output.begin_tree();
         out.punct('.', Spacing::Alone, n->span);
@@ -186,8 +197,12 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
     if (t.is_group()) {
       if (depth >= kMaxDepth) return Diagnostic::at(t.span, kTooDeepMessage);
       Cursor inner = Cursor::inside(&t);
-      FX_TRY_ASSIGN(content, parse_level(inner, true, depth + 1));
       size_t index = out.entry_count();
+      size_t first_inner = locals.size();
+      FX_TRY_ASSIGN(content, parse_level(inner, true, depth + 1, locals));
+      // The group's contents follow its own entry.
+      for (size_t i = first_inner; i < locals.size(); ++i)
+        locals[i].entry += static_cast<uint32_t>(index + 1);
       out.group(t.delimiter(), content, t.span);
       // Keep the delimiters' own spans as written.
       Token& rebuilt = out.mutable_entries()[index];
@@ -205,8 +220,20 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
 
 }  // namespace token_expr_detail
 
-Result<TokenStream> parse_token_expr(Cursor& input, bool starts_expression) {
-  return token_expr_detail::parse_level(input, starts_expression, 0);
+Result<TokenStream> parse_token_expr(Cursor& input, bool starts_expression, Vec<ShorthandLocal>& locals) {
+  return token_expr_detail::parse_level(input, starts_expression, 0, locals);
+}
+
+void resolve_shorthand_locals(TokenStream& tokens, const Vec<ShorthandLocal>& locals,
+                              const Vec<Field>& fields) {
+  for (const ShorthandLocal& local : locals) {
+    for (const Field& field : fields) {
+      if (field.member != local.member) continue;
+      Token& t = tokens.mutable_entries()[local.entry];
+      t.span = resolved_at(t.span, field.member.span());
+      break;
+    }
+  }
 }
 
 }  // namespace fx

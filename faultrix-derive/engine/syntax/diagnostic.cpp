@@ -1,5 +1,5 @@
 // Diagnostics: construction at spans and over token ranges, and the
-// `::core::compile_error! { "..." }` form that rustc reports.
+// `compile_error! { "..." }` form that rustc reports.
 #include "syntax/diagnostic.h"
 
 #include "tokens/context.h"
@@ -25,12 +25,12 @@ TokenStream to_compile_error(const Diagnostic& diagnostic) {
   TokenStream out;
   const Diagnostic& d = diagnostic;
   // rustc underlines from the first token of the invocation to its last
-  // tree, so the path and `!` carry the start span and the braces the end.
-  out.punct(':', Spacing::Joint, d.start);
-  out.punct(':', Spacing::Alone, d.start);
-  out.ident("core", d.start);
-  out.punct(':', Spacing::Joint, d.start);
-  out.punct(':', Spacing::Alone, d.start);
+  // tree, so the name and `!` carry the start span and the braces the end.
+  // The macro is named without a path: it sits at the user's tokens, where
+  // `::core` would name the crate root in a 2015 crate, and a path would
+  // meet whatever the user's module calls `core`; the compiler's own
+  // `compile_error!` is found in every module of every edition, one without
+  // the implicit prelude too.
   out.ident("compile_error", d.start);
   out.punct('!', Spacing::Alone, d.start);
   size_t body = out.open_group(Delimiter::Brace, d.end);

@@ -2,9 +2,9 @@
 //
 // A diagnostic is one message with a start and an end span: the first
 // diagnostic ends an expansion, so none are ever collected. Its
-// compile-error form is `::core::compile_error! { "message" }`: the seven
-// tokens up to `!` at the start span, the brace group and the string
-// literal at the end span. rustc then underlines from start to end.
+// compile-error form is `compile_error! { "message" }`: the name and `!` at
+// the start span, the brace group and the string literal at the end span.
+// rustc then underlines from start to end.
 #pragma once
 
 #include "tokens/str.h"

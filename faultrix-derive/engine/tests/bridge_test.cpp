@@ -169,6 +169,29 @@ TEST(BridgeTest, RecipesAreDenseAndOrderedByFirstUse) {
   EXPECT_EQ(c.output.form(), "a b c d");
 }
 
+// The mixed-site span is one recipe without inputs, however often it is used,
+// and a recipe built on it comes after it.
+TEST(BridgeTest, MixedSiteIsOneRecipeWithoutInputs) {
+  DeriveFn derive = [](const TokenStream&) {
+    Context& ctx = Context::current();
+    TokenStream out;
+    out.ident("a", ctx.mixed_site());
+    out.ident("b", ctx.resolved_at(Span{1}, ctx.mixed_site()));
+    out.ident("c", ctx.mixed_site());
+    return out;
+  };
+  Call c = call(InputBuilder().ident("x").bytes(), derive);
+  ASSERT_EQ(c.status, 0) << c.message;
+  using R = std::array<uint32_t, 3>;
+  ASSERT_EQ(c.output.recipes.size(), 2u);
+  EXPECT_EQ(c.output.recipes[0], (R{uint32_t(wire::RecipeKind::MixedSite), 0, 0}));  // id 2
+  EXPECT_EQ(c.output.recipes[1], (R{uint32_t(wire::RecipeKind::ResolvedAt), 1, 2}));
+  ASSERT_EQ(c.output.records.size(), 3u);
+  EXPECT_EQ(c.output.records[0][2], 2u);
+  EXPECT_EQ(c.output.records[1][2], 3u);
+  EXPECT_EQ(c.output.records[2][2], 2u);
+}
+
 // A recipe chain as long as the span table must not recurse per link.
 TEST(BridgeTest, LongRecipeChainsAreFollowedIteratively) {
   DeriveFn derive = [](const TokenStream&) {
@@ -349,7 +372,7 @@ TEST(BridgeTest, NestingPastTheLimitIsACompileErrorAtTheCallSite) {
     }
     EXPECT_EQ(calls, 0);
     std::string quoted = std::string("\"") + kTooDeepMessage + "\"";
-    EXPECT_EQ(c.output.form(), ": : core : : compile_error ! { " + quoted + " }");
+    EXPECT_EQ(c.output.form(), "compile_error ! { " + quoted + " }");
     for (const auto& r : c.output.records) EXPECT_EQ(r[2], 0u);
   }
 }

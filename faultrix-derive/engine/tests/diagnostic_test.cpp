@@ -19,30 +19,21 @@ std::vector<const Token*> top_level(const TokenStream& ts) {
   return out;
 }
 
-TEST_F(DiagnosticTest, CompileErrorFormIsEightTokensSpannedStartThenEnd) {
+TEST_F(DiagnosticTest, CompileErrorFormIsThreeTreesSpannedStartThenEnd) {
   const TokenStream& ts = lex("first middle last");
   Span start = ts.begin()[0].span;
   Span end = ts.begin()[2].span;
   TokenStream out = to_compile_error(Diagnostic::between(start, end, "bad thing"));
 
-  EXPECT_TOKENS(out, "::core::compile_error! { \"bad thing\" }");
+  EXPECT_TOKENS(out, "compile_error! { \"bad thing\" }");
   std::vector<const Token*> trees = top_level(out);
-  ASSERT_EQ(trees.size(), 8u);
-  // `::` is a joint `:` then an alone `:`; `!` stands alone.
-  const Spacing spacing[] = {Spacing::Joint, Spacing::Alone, Spacing::Alone, Spacing::Joint,
-                             Spacing::Alone, Spacing::Alone, Spacing::Alone};
-  const char* text[] = {":", ":", "core", ":", ":", "compile_error", "!"};
-  for (int i = 0; i < 7; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(trees[i]->text, text[i]);
-    EXPECT_EQ(trees[i]->span, start);
-    if (trees[i]->is_punct()) {
-      EXPECT_EQ(trees[i]->spacing(), spacing[i]);
-    }
-  }
-  EXPECT_TRUE(trees[2]->is_ident());
-  EXPECT_TRUE(trees[5]->is_ident());
-  const Token* body = trees[7];
+  // No path: `::core` at the user's tokens names the crate root in 2015.
+  ASSERT_EQ(trees.size(), 3u);
+  EXPECT_TRUE(trees[0]->is_ident("compile_error"));
+  EXPECT_TRUE(trees[1]->is_punct('!'));
+  EXPECT_EQ(trees[1]->spacing(), Spacing::Alone);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(trees[i]->span, start) << i;
+  const Token* body = trees[2];
   ASSERT_TRUE(body->is_group(Delimiter::Brace));
   EXPECT_EQ(body->span, end);
   ASSERT_EQ(body->len, 1u);
@@ -53,17 +44,17 @@ TEST_F(DiagnosticTest, CompileErrorFormIsEightTokensSpannedStartThenEnd) {
   EXPECT_EQ(covered(start, end), "first middle last");
 }
 
-TEST_F(DiagnosticTest, AtOneSpanPutsAllEightTokensThere) {
+TEST_F(DiagnosticTest, AtOneSpanPutsAllTokensThere) {
   const TokenStream& ts = lex("here");
   TokenStream out = to_compile_error(Diagnostic::at(ts.begin()->span, "m"));
   for (const Token* t : top_level(out)) EXPECT_EQ(t->span, ts.begin()->span);
-  EXPECT_EQ(out.begin()[8].span, ts.begin()->span);  // the literal inside the braces
+  EXPECT_EQ(out.begin()[3].span, ts.begin()->span);  // the literal inside the braces
 }
 
 TEST_F(DiagnosticTest, MessageTextIsEscapedAndRoundTrips) {
   const std::string message = "quote \" backslash \\ newline \n tab \t #[error(\"{}\")]";
   TokenStream out = to_compile_error(Diagnostic::at(Span::call_site(), message));
-  const Token* literal = out.begin() + 8;
+  const Token* literal = out.begin() + 3;
   ASSERT_TRUE(literal->is_literal());
   EXPECT_EQ(string_literal_value(*literal), std::optional<std::string>(message));
   // The literal text must lex back as one literal (no raw control characters

@@ -106,6 +106,9 @@ TEST_F(DisplayEmitTest, Spans) {
       // The arguments' own comma.
     } else if (t->is_ident("a")) {
       EXPECT_EQ(t->span, value_span);
+    } else if (t->is_ident("__formatter")) {
+      // Hygienic, so that a field of that name does not shadow it.
+      EXPECT_EQ(ctx().entry(t->span).kind, Context::SpanEntry::Kind::MixedSite);
     } else {
       EXPECT_TRUE(t->span.is_call_site()) << t->text;
     }

@@ -266,9 +266,14 @@ TEST_F(ExpandEnumTest, SpansOfForwardingAndConversion) {
 
   const Token* forward = find(source, "source", 1);  // Error::source(...)
   ASSERT_NE(forward, nullptr);
+  // At the keyword, resolved at the call site: the runtime path must not
+  // follow the edition of the user's tokens.
   EXPECT_EQ(covered(forward->span), "transparent");
-  EXPECT_EQ(forward->span, e.variants[0].attrs.transparent->span);
-  EXPECT_EQ(forward[1].span, e.variants[0].attrs.transparent->span) << "the argument group";
+  EXPECT_TRUE(resolved_at_call_site(forward->span, e.variants[0].attrs.transparent->span));
+  EXPECT_EQ(forward[1].span, forward->span) << "the argument group";
+  const Token* root = forward - 9;  // ::faultrix::__private21::Error::source
+  ASSERT_TRUE(root->is_ident("faultrix"));
+  EXPECT_TRUE(resolved_at_call_site(root->span, e.variants[0].attrs.transparent->span));
   // The local keeps the call site, as in the arm's pattern: a user span of
   // another hygiene context would not name the binding.
   EXPECT_TRUE(forward[2].is_ident("transparent"));

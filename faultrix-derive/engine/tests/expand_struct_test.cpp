@@ -302,3 +302,49 @@ TEST_F(ExpandStructTest, SpansPointAtTheUsersTokens) {
 
 }  // namespace
 }  // namespace fx
+
+namespace fx {
+namespace {
+
+// A #[backtrace] field other than the source is checked to hold a
+// backtrace, by a function over the item's generics whose own tokens sit at
+// the attribute and resolve at the call site.
+TEST_F(ExpandStructTest, BacktraceAttributeChecksTheFieldType) {
+  TokenStream out = expand(R"(
+    #[error("e")]
+    struct S<'a, T: Tr> where T: Copy {
+      #[backtrace]
+      trace: Option<&'a T>,
+    })");
+  std::string text(out.text());
+  std::string check = text_of(R"(
+    #[allow(dead_code, clippy::extra_unused_lifetimes, clippy::extra_unused_type_parameters,
+            clippy::needless_lifetimes)]
+    const _: () = {
+      fn check<'a, T: Tr>(field: &Option<&'a T>) where T: Copy {
+        ::faultrix::__private21::backtrace_field(field);
+      }
+    };)");
+  EXPECT_NE(text.find(check), std::string::npos) << text;
+  Span attr = model().fields.at(0).attrs.backtrace->path.first_span();
+  const Token* item = find(out, "const");
+  ASSERT_NE(item, nullptr);
+  for (std::string_view name : {"const", "check", "field", "faultrix", "backtrace_field"}) {
+    SCOPED_TRACE(name);
+    const Token* t = item;
+    while (t != out.end() && (t->is_group() || t->text != name)) ++t;
+    ASSERT_NE(t, out.end());
+    EXPECT_TRUE(resolved_at_call_site(t->span, attr));
+  }
+
+  // The source may carry the attribute, and a field is a backtrace by its
+  // type without it: neither is checked.
+  for (const char* item : {"#[error(\"e\")] struct S { #[source] #[backtrace] inner: E }",
+                           "#[error(\"e\")] struct S { trace: Backtrace }"}) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(find(expand(item), "backtrace_field"), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace fx

@@ -36,7 +36,7 @@ TEST_F(ExpandTest, ModelAndValidationErrorsTakeTheFallback) {
     ASSERT_FALSE(expanded.ok());
     EXPECT_EQ(expanded.error().message(), c.message);
     TokenStream out = derive(item);
-    EXPECT_EQ(std::string(out.text()).rfind(text_of("::core::compile_error!"), 0), 0u);
+    EXPECT_EQ(std::string(out.text()).rfind(text_of("compile_error!"), 0), 0u);
     EXPECT_NE(out.text().find(text_of("::core::unreachable!()")), std::string::npos);
   }
 }

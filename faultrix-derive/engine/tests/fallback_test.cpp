@@ -26,7 +26,7 @@ TEST_F(FallbackTest, RejectedStruct) {
   const tree::DeriveInput& item = parse("#[error(\"a\")] #[error(\"b\")] pub struct S { x: u8 }");
   TokenStream out = fallback::expand(item, model_error(item));
   EXPECT_TOKENS(out, R"(
-    ::core::compile_error! { "only one #[error(...)] attribute is allowed" }
+    compile_error! { "only one #[error(...)] attribute is allowed" }
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl ::faultrix::__private21::Error for S
@@ -82,7 +82,7 @@ TEST_F(FallbackTest, GenericsAndWhereClauses) {
     std::string message(error.message());
     TokenStream out = fallback::expand(item, std::move(error));
     std::string expected =
-        "::core::compile_error! { \"" + message + "\" }" +
+        "compile_error! { \"" + message + "\" }" +
         " #[allow(unused_qualifications)] #[automatically_derived] " + c.error_impl_header +
         " {} #[allow(unused_qualifications)] #[automatically_derived] " + c.display_impl_header +
         " { fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
@@ -101,19 +101,21 @@ TEST_F(FallbackTest, Spans) {
   TokenStream out = fallback::expand(item, error);
   const Token* begin = out.begin();
   const Token* end = out.end();
-  // The compile error: seven tokens at the start span, then the group.
-  ASSERT_GE(out.entry_count(), 9u);
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(begin[i].span, error.start) << i;
-  EXPECT_EQ(begin[7].span, error.end);
+  // The compile error: two tokens at the start span, then the group.
+  ASSERT_GE(out.entry_count(), 4u);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(begin[i].span, error.start) << i;
+  EXPECT_EQ(begin[2].span, error.end);
   EXPECT_EQ(covered(error), "error");
 
   int names = 0;
   int others = 0;
-  for (const Token* t = begin + 7 + 1 + begin[7].len; t != end; ++t) {
+  for (const Token* t = begin + 2 + 1 + begin[2].len; t != end; ++t) {
     if (t->is_ident("Named")) {
       ++names;
       EXPECT_EQ(covered(t->span), "Named");
       EXPECT_NE(t->span, item.ident->span);
+    } else if (t->is_ident("__formatter")) {
+      EXPECT_EQ(ctx().entry(t->span).kind, Context::SpanEntry::Kind::MixedSite);
     } else {
       ++others;
       EXPECT_TRUE(t->span.is_call_site()) << t->text;

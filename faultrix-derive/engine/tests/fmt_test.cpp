@@ -143,6 +143,13 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
        {{"____display_x", "x.as_display()"}},
        {{0, Trait::Display}},
        true},
+      // So does a field of that name, which the arguments may name.
+      {"x __display_x ___display_x",
+       R"("{x}", .__display_x)",
+       "{____display_x}",
+       {{"____display_x", "x.as_display()"}},
+       {{0, Trait::Display}},
+       true},
       // `self` is not a field; with an empty format spec it formats the value being
       // displayed.
       {"x", R"("{self}")", nullptr, {}, {}, true, true},

@@ -30,10 +30,10 @@ TEST_F(LibTest, InputThatIsNotADeriveInputYieldsOnlyItsCompileError) {
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
     TokenStream out = derive_error(lex(input));
-    // `::core::compile_error! { "..." }` and nothing else: eight trees.
-    ASSERT_EQ(tree_count(out), 8u) << out.text();
-    EXPECT_TRUE(out.begin()[6].is_punct('!'));
-    EXPECT_TRUE(out.begin()[5].is_ident("compile_error"));
+    // `compile_error! { "..." }` and nothing else: three trees.
+    ASSERT_EQ(tree_count(out), 3u) << out.text();
+    EXPECT_TRUE(out.begin()[0].is_ident("compile_error"));
+    EXPECT_TRUE(out.begin()[1].is_punct('!'));
     EXPECT_EQ(count_trees_with(out, "impl"), 0u);
   }
 }

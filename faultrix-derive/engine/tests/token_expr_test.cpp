@@ -3,6 +3,7 @@
 // rewritten, and the errors.
 #include "derive/token_expr.h"
 
+#include <iterator>
 #include <string>
 
 #include "syntax/cursor.h"
@@ -18,7 +19,8 @@ class TokenExprTest : public testing::EngineTest {
   Result<TokenStream> run(std::string_view source, bool starts_expression = false) {
     const TokenStream& ts = lex(source);
     Cursor c = Cursor::over(ts);
-    Result<TokenStream> r = parse_token_expr(c, starts_expression);
+    locals.clear();
+    Result<TokenStream> r = parse_token_expr(c, starts_expression, locals);
     if (r.ok()) {
       EXPECT_TRUE(c.eof()) << "input not consumed: " << source;
     }
@@ -32,6 +34,9 @@ class TokenExprTest : public testing::EngineTest {
     }
     return std::move(r.value());
   }
+
+  // The locals the last run wrote.
+  Vec<ShorthandLocal> locals;
 };
 
 TEST_F(TokenExprTest, Rewrites) {
@@ -139,6 +144,58 @@ TEST_F(TokenExprTest, SpansOfRewrittenTokens) {
   EXPECT_EQ(covered(group.begin()[1].span), "( .a )");
   EXPECT_EQ(covered(group.begin()[1].span_open), "(");
   EXPECT_EQ(covered(group.begin()[1].span_close), ")");
+}
+
+// Every local written is recorded with the member it names, at its entry of
+// the output, inside groups and macro fragments too.
+TEST_F(TokenExprTest, LocalsAreRecorded) {
+  TokenStream out = run_ok(
+      ", .a, f(.b, [.0]), .1.2, .\xC2\xAB"
+      "c\xC2\xBB, x.d, .gen");
+  const char* expected[] = {"a", "b", "_0", "_1", "c", "r#gen"};
+  ASSERT_EQ(locals.size(), std::size(expected));
+  for (size_t i = 0; i < locals.size(); ++i) {
+    SCOPED_TRACE(expected[i]);
+    ASSERT_LT(locals[i].entry, out.entry_count());
+    const Token& t = out.begin()[locals[i].entry];
+    EXPECT_TRUE(t.is_ident());
+    EXPECT_EQ(t.text, expected[i]);
+    EXPECT_EQ(locals[i].member.local_text(), expected[i]);
+  }
+  EXPECT_EQ(locals[2].member, MemberUnraw::unnamed(0));
+  EXPECT_EQ(locals[3].member, MemberUnraw::unnamed(1));
+}
+
+// A local that names a field keeps the argument's location and takes the
+// name resolution of the field's member, where the pattern binds it; one
+// that names no field stays as written.
+TEST_F(TokenExprTest, LocalsResolveAtTheirFields) {
+  const TokenStream& names = lex("count other");
+  Vec<Field> fields;
+  for (const Token* t = names.begin(); t != names.end(); t = t->next()) {
+    Field f;
+    f.member = MemberUnraw::named(IdentUnraw(*t));
+    fields.push_back(f);
+  }
+  Span count_field = names.begin()->span;
+  TokenStream out = run_ok(", .count + .missing");
+  Span count_arg = out.begin()[1].span;
+  Span missing_arg = out.begin()[3].span;
+  resolve_shorthand_locals(out, locals, fields);
+  const Context::SpanEntry& e = ctx().entry(out.begin()[1].span);
+  EXPECT_EQ(e.kind, Context::SpanEntry::Kind::Resolved);
+  EXPECT_EQ(e.a, count_arg.id);
+  EXPECT_EQ(e.b, count_field.id);
+  EXPECT_EQ(out.begin()[3].span, missing_arg);
+
+  // Positions resolve at the member of the tuple field.
+  Vec<Field> tuple;
+  tuple.push_back(Field());
+  tuple[0].member = MemberUnraw::unnamed(0, Span::call_site());
+  TokenStream positional = run_ok(", .0");
+  Span arg = positional.begin()[1].span;
+  resolve_shorthand_locals(positional, locals, tuple);
+  EXPECT_TRUE(resolved_at_call_site(positional.begin()[1].span, arg));
 }
 
 TEST_F(TokenExprTest, BadPositionsFail) {

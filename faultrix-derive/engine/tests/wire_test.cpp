@@ -65,6 +65,7 @@ TEST(WireTest, RustConstantsMatchTheEngine) {
       {"KIND_GROUP_CLOSE", uint64_t(wire::RecordKind::GroupClose)},
       {"RECIPE_RESOLVED_AT", uint64_t(wire::RecipeKind::ResolvedAt)},
       {"RECIPE_JOIN", uint64_t(wire::RecipeKind::Join)},
+      {"RECIPE_MIXED_SITE", uint64_t(wire::RecipeKind::MixedSite)},
       {"DELIMITER_PARENTHESIS", uint64_t(Delimiter::Parenthesis)},
       {"DELIMITER_BRACE", uint64_t(Delimiter::Brace)},
       {"DELIMITER_BRACKET", uint64_t(Delimiter::Bracket)},

@@ -196,6 +196,11 @@ Span Context::resolved_at(Span location, Span context) {
   return add_span(SpanEntry{SpanEntry::Kind::Resolved, location.id, context.id});
 }
 
+Span Context::mixed_site() {
+  if (mixed_site_ == 0) mixed_site_ = add_span(SpanEntry{SpanEntry::Kind::MixedSite, 0, 0}).id;
+  return Span{mixed_site_};
+}
+
 Span Context::joined(Span first, Span last) {
   if (!can_join_) internal_error("Context::joined: the host cannot join spans");
   entry(first);
@@ -228,6 +233,7 @@ bool Context::byte_range(Span s, uint32_t& begin, uint32_t& end) const {
     const SpanEntry& e = spans_[id];
     switch (e.kind) {
       case SpanEntry::Kind::CallSite:
+      case SpanEntry::Kind::MixedSite:
       case SpanEntry::Kind::Host: host = true; break;
       case SpanEntry::Kind::Range:
         if (!found || e.a < lo) lo = e.a;
@@ -260,6 +266,8 @@ ContextScope::ContextScope(Context& ctx) : previous_(g_current) { g_current = &c
 ContextScope::~ContextScope() { g_current = previous_; }
 
 Span resolved_at(Span location, Span context) { return Context::current().resolved_at(location, context); }
+
+Span mixed_site() { return Context::current().mixed_site(); }
 
 bool try_join(Span first, Span last, Span& out) {
   Context& ctx = Context::current();

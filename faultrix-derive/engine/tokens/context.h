@@ -20,11 +20,12 @@ class Context {
   // How one span id is defined.
   struct SpanEntry {
     enum class Kind : uint8_t {
-      CallSite,  // id 0
-      Host,      // a span handed in by rustc; no location known here
-      Range,     // a byte range [a, b) of the lexed source text
-      Resolved,  // resolved_at(location = a, context = b)
-      Joined,    // join(a, b)
+      CallSite,   // id 0
+      Host,       // a span handed in by rustc; no location known here
+      Range,      // a byte range [a, b) of the lexed source text
+      Resolved,   // resolved_at(location = a, context = b)
+      Joined,     // join(a, b)
+      MixedSite,  // the host's mixed-site span: locals it names are hygienic
     };
     Kind kind = Kind::CallSite;
     uint32_t a = 0;
@@ -59,6 +60,8 @@ class Context {
   // context (InternalError otherwise).
   Span range_span(uint32_t begin, uint32_t end);
   Span resolved_at(Span location, Span context);
+  // The mixed-site span, made once per context.
+  Span mixed_site();
   bool can_join() const { return can_join_; }
   // Only when can_join(); throws InternalError otherwise.
   Span joined(Span first, Span last);
@@ -69,7 +72,8 @@ class Context {
   uint32_t span_count() const { return span_count_; }
 
   // Byte range of a span of lexed text, following Resolved to its location
-  // and Joined to the union. Returns false for call-site and host spans.
+  // and Joined to the union. Returns false for call-site, mixed-site and
+  // host spans.
   bool byte_range(Span s, uint32_t& begin, uint32_t& end) const;
 
   // The source text that lexed spans index into (set by the lexer).
@@ -109,6 +113,8 @@ class Context {
   // Large blocks, each preceded by links to its neighbours in this list.
   char* large_ = nullptr;
   uint32_t host_spans_;
+  // Id of the mixed-site span; 0 until `mixed_site` first makes it.
+  uint32_t mixed_site_ = 0;
   bool can_join_;
   bool can_provide_ = true;
   Str source_;

@@ -3,8 +3,9 @@
 // A span is a 32-bit id. Id 0 is the call site of the derive. Every other id
 // is interpreted by the per-call `Context` (context.h): under the bridge the
 // first ids name spans that rustc handed us, later ids are recipes the engine
-// made (`resolved_at`, `join`) which the Rust side evaluates; under the lexer
-// (tests, tools, fuzzing) ids carry byte ranges of the lexed source text.
+// made (`resolved_at`, `join`, `mixed_site`) which the Rust side evaluates;
+// under the lexer (tests, tools, fuzzing) ids carry byte ranges of the lexed
+// source text.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,11 @@ struct Span {
 // (proc_macro's `Span::resolved_at`). Records a recipe in the current
 // Context and returns its id.
 Span resolved_at(Span location, Span context);
+
+// The host's mixed-site span (proc_macro's `Span::mixed_site`): at the call
+// site, but a local variable it names is seen only by tokens of the same
+// span, so a generated local never meets a user's local of the same name.
+Span mixed_site();
 
 // Joins two spans into one covering both, when the host can join spans.
 // Returns false (and leaves `out` alone) when it cannot: stable rustc has no
