@@ -24,7 +24,12 @@ Diagnostic too_deep(const Cursor& c) { return Diagnostic::at(c.span(), kTooDeepM
 Cursor* arena_cursor(const Cursor& c) { return make<Cursor>(c); }
 
 Status Nest::enter(Op op, Cursor* c, void* out, int depth, bool allow_plus, PathStyle style) {
-  if (depth > kMaxDepth) return too_deep(*c);
+  // Types, bounds and generic arguments are the nodes a level holds; every
+  // cycle of the grammar passes through one of them. The lists around them
+  // (`<...>`, `(...)`) carry the level of their contents without being
+  // refused themselves, so the error is at the first token too deep.
+  bool node = op == Op::Type || op == Op::Bound || op == Op::GenericArgument;
+  if (node && depth > kMaxDepth) return too_deep(*c);
   Frame f;
   f.op = op;
   f.allow_plus = allow_plus;

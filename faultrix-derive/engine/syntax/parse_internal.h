@@ -8,9 +8,9 @@
 // without bound. They are parsed by one loop over an explicit stack of
 // productions (`Nest`), not by recursive calls, so nesting costs arena
 // memory, not stack. Every production carries its nesting depth: a type,
-// bound or argument nested inside another, or the contents of a group, is
-// one level deeper. A production deeper than kMaxDepth fails with
-// kTooDeepMessage at its first token.
+// bound or generic argument nested inside another, or inside a group, is
+// one level deeper. One deeper than kMaxDepth fails with kTooDeepMessage at
+// its first token.
 #pragma once
 
 #include "syntax/cursor.h"
@@ -133,8 +133,8 @@ class Nest {
   Status run(const Frame& root);
   // The production being run. Invalidated by `enter`.
   Frame& top() { return stack_.back(); }
-  // Starts a nested production at `c` writing to `out`, or refuses it when
-  // it would be deeper than kMaxDepth.
+  // Starts a nested production at `c` writing to `out`, or refuses a type,
+  // bound or generic argument deeper than kMaxDepth at its first token.
   Status enter(Op op, Cursor* c, void* out, int depth, bool allow_plus = true,
                PathStyle style = PathStyle::Type);
   // The production on top is done.
