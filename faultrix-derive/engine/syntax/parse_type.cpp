@@ -150,7 +150,7 @@ Status step_paren_or_tuple(Nest& n) {
       }
       FX_TRY(f.inner->expect_punct(','));
       out.kind = Type::Kind::Tuple;
-      out.elems.push_back(move(*child_type(f)));
+      out.elems.push_back(child_type(f));
       [[fallthrough]];
     case 2:
       if (f.inner->eof()) {
@@ -159,7 +159,7 @@ Status step_paren_or_tuple(Nest& n) {
       }
       return nested_type(n, f.inner, true, 3);
     default:
-      out.elems.push_back(move(*child_type(f)));
+      out.elems.push_back(child_type(f));
       if (f.inner->eof()) {
         n.leave();
         return {};

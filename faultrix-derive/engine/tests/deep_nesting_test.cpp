@@ -67,10 +67,14 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"groups in a format argument",
-     [](int n) { return "#[error(\"{}\", " + repeat("(", n) + ".x" + repeat(")", n) + ")] struct E { x: u8 }"; },
+     [](int n) {
+       return "#[error(\"{}\", " + repeat("(", n) + ".x" + repeat(")", n) + ")] struct E { x: u8 }";
+     },
      "."},
     {"groups in a variant's format argument",
-     [](int n) { return "enum E { #[error(\"{}\", " + repeat("[", n) + ".0" + repeat("]", n) + ")] A(u8) }"; },
+     [](int n) {
+       return "enum E { #[error(\"{}\", " + repeat("[", n) + ".0" + repeat("]", n) + ")] A(u8) }";
+     },
      "."},
     {"nested paths, formatted with Debug (bound inference)",
      [](int n) {
@@ -78,17 +82,28 @@ const Kind kKinds[] = {
      },
      "T"},
     {"nested paths in a source (lifetime check)",
-     [](int n) { return "#[error(\"e\")] struct E { #[source] f: " + repeat("Box<", n) + "u8" + repeat(">", n) + " }"; },
+     [](int n) {
+       return "#[error(\"e\")] struct E { #[source] f: " + repeat("Box<", n) + "u8" + repeat(">", n) + " }";
+     },
      "u8"},
-    {"references", [](int n) { return "#[error(\"e\")] struct E<'a> { f: " + repeat("&'a ", n) + "u8 }"; }, "u8"},
+    {"references", [](int n) { return "#[error(\"e\")] struct E<'a> { f: " + repeat("&'a ", n) + "u8 }"; },
+     "u8"},
     {"tuples",
-     [](int n) { return "#[error(\"{0:?}\")] struct E(" + repeat("(", n) + "u8" + repeat(",)", n) + ");"; }, "u8"},
-    {"arrays", [](int n) { return "#[error(\"e\")] struct E { f: " + repeat("[", n) + "u8" + repeat("; 1]", n) + " }"; },
+     [](int n) { return "#[error(\"{0:?}\")] struct E(" + repeat("(", n) + "u8" + repeat(",)", n) + ");"; },
+     "u8"},
+    {"arrays",
+     [](int n) {
+       return "#[error(\"e\")] struct E { f: " + repeat("[", n) + "u8" + repeat("; 1]", n) + " }";
+     },
      "u8"},
     {"types from macro fragments",
-     [](int n) { return "#[error(\"e\")] struct E { f: " + repeat("«", n) + "u8" + repeat("»", n) + " }"; }, "u8"},
+     [](int n) { return "#[error(\"e\")] struct E { f: " + repeat("«", n) + "u8" + repeat("»", n) + " }"; },
+     "u8"},
     {"qualified paths",
-     [](int n) { return "#[error(\"e\")] struct E<T> { f: " + repeat("<", n) + "T" + repeat(">::X", n) + " }"; }, "T"},
+     [](int n) {
+       return "#[error(\"e\")] struct E<T> { f: " + repeat("<", n) + "T" + repeat(">::X", n) + " }";
+     },
+     "T"},
     {"generic parameter bounds",
      [](int n) {
        return "#[error(\"{f}\")] struct E<T: " + repeat("Into<", n) + "u8" + repeat(">", n) + "> { f: T }";
@@ -96,11 +111,14 @@ const Kind kKinds[] = {
      "u8"},
     {"where clauses",
      [](int n) {
-       return "#[error(\"{f}\")] struct E<T> where T: " + repeat("Into<", n) + "u8" + repeat(">", n) + " { f: T }";
+       return "#[error(\"{f}\")] struct E<T> where T: " + repeat("Into<", n) + "u8" + repeat(">", n) +
+              " { f: T }";
      },
      "u8"},
     {"parenthesised bounds",
-     [](int n) { return "#[error(\"e\")] struct E<T: " + repeat("(", n) + "Clone" + repeat(")", n) + "> { f: T }"; },
+     [](int n) {
+       return "#[error(\"e\")] struct E<T: " + repeat("(", n) + "Clone" + repeat(")", n) + "> { f: T }";
+     },
      "Clone"},
 };
 
