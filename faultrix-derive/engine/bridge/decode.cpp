@@ -59,7 +59,6 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
 
   out.flags = flags;
   out.span_count = span_count;
-  out.max_depth = 0;
   Vec<Token>& entries = out.stream.mutable_entries();
   entries.clear();
   entries.reserve(record_count);
@@ -121,7 +120,6 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
         t.span_close = Span{b};
         open.push_back(entries.size());
         entries.push_back(t);
-        if (open.size() > out.max_depth) out.max_depth = static_cast<uint32_t>(open.size());
         break;
       case RecordKind::GroupClose:
         if (flag != 0 || span != 0 || a != 0 || b != 0) {

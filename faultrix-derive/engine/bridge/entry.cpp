@@ -3,8 +3,10 @@
 // It runs inside rustc, so nothing may escape it: every C++ exception is
 // caught and returned as a status with a message, which the Rust side turns
 // into a panic (rustc then reports a failed derive instead of aborting).
-// Input nested deeper than the parser's limit is refused with an ordinary
-// compile error before any recursive code sees it.
+// Input of any nesting depth is safe to pass in: every walk over it keeps
+// its own stack, and the parts that nest (types, format arguments) refuse
+// input past their limit with an ordinary compile error at the first token
+// too deep.
 #include "bridge/entry.h"
 
 #include <cstdlib>
@@ -13,8 +15,6 @@
 
 #include "bridge/wire.h"
 #include "derive/lib.h"
-#include "syntax/diagnostic.h"
-#include "syntax/parse.h"
 #include "tokens/context.h"
 #include "tokens/fail.h"
 #include "tokens/str.h"
@@ -62,11 +62,7 @@ int32_t expand(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len,
   ctx.set_host_spans(decoded.span_count);
   ctx.set_can_join((decoded.flags & wire::kFlagCanJoin) != 0);
   ctx.set_can_provide((decoded.flags & wire::kFlagCanProvide) != 0);
-  // The engine walks groups recursively in places; bounding the depth here
-  // keeps every walk within the compiler thread's stack.
-  TokenStream result = decoded.max_depth > static_cast<uint32_t>(kMaxDepth)
-                           ? to_compile_error(Diagnostic::at(Span::call_site(), kTooDeepMessage))
-                           : derive(decoded.stream);
+  TokenStream result = derive(decoded.stream);
   Vec<uint8_t> bytes = wire::encode_output(result, ctx);
   if (!hand_out(bytes.data(), bytes.size(), out, out_len)) {
     return fail(kInternalError, "faultrix engine: internal error: ", "out of memory", out, out_len);

@@ -27,8 +27,7 @@ enum ExpandCode : int32_t {
 };
 
 // What faultrix_engine_expand does, with the derive passed in: decodes the
-// input, runs `derive` inside a fresh Context (or answers input nested past
-// kMaxDepth with a compile error), encodes the result, and turns every
+// input, runs `derive` inside a fresh Context, encodes the result, and turns every
 // exception into a status and message. Tests pass their own `derive`.
 using DeriveFn = TokenStream (*)(const TokenStream& input);
 int32_t expand_guarded(const uint8_t* input, size_t len, uint8_t** out, size_t* out_len,

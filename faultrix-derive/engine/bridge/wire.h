@@ -56,9 +56,6 @@ struct DecodedInput {
   uint32_t flags = 0;
   uint32_t span_count = 0;
   TokenStream stream;
-  // Deepest group nesting met; deeper than kMaxDepth is refused by the
-  // caller with a compile error rather than handed to the engine.
-  uint32_t max_depth = 0;
 };
 
 // Reads and fully validates an input buffer: header, bounds of every

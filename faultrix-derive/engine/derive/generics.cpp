@@ -116,36 +116,36 @@ ParamsInScope::ParamsInScope(const tree::Generics& generics) {
   }
 }
 
-bool ParamsInScope::intersects(const tree::Type& ty) const {
-  bool found = false;
-  crawl(ty, found);
-  return found;
-}
-
-void ParamsInScope::crawl(const tree::Type& written, bool& found) const {
+bool ParamsInScope::intersects(const tree::Type& written) const {
   // Only path types are looked into, through the invisible groups of macro
   // substitution. A parameter that occurs behind a reference, or in a
   // tuple, array or trait object, is not a mention: the impl would not need
-  // a bound on it.
-  const tree::Type& ty = tree::ungrouped(written);
-  if (ty.kind != tree::Type::Kind::Path) return;
-  if (ty.qself != nullptr) {
-    crawl(*ty.qself, found);
-  } else if (!ty.path.segments.empty()) {
-    // `T` and `T::Assoc` mention T; `std::T` does not, and a first segment
-    // with arguments cannot be a type parameter.
-    const tree::PathSegment& first = ty.path.segments.front();
-    if (!ty.path.leading_colon && first.args_kind == tree::PathSegment::Args::None &&
-        first.ident != nullptr && names_.count(strip_raw_prefix(first.ident->text)) != 0) {
-      found = true;
+  // a bound on it. The walk keeps its own stack, so nesting costs heap.
+  Vec<const tree::Type*> pending{&written};
+  while (!pending.empty()) {
+    const tree::Type& ty = tree::ungrouped(*pending.back());
+    pending.pop_back();
+    if (ty.kind != tree::Type::Kind::Path) continue;
+    if (mentions(ty)) return true;
+    if (ty.qself != nullptr) pending.push_back(ty.qself);
+    for (const tree::PathSegment& segment : ty.path.segments) {
+      if (segment.args_kind != tree::PathSegment::Args::Angle) continue;
+      for (const tree::GenericArgument& arg : segment.args) {
+        if (arg.kind == tree::GenericArgument::Kind::Type && arg.type != nullptr) pending.push_back(arg.type);
+      }
     }
   }
-  for (const tree::PathSegment& segment : ty.path.segments) {
-    if (segment.args_kind != tree::PathSegment::Args::Angle) continue;
-    for (const tree::GenericArgument& arg : segment.args) {
-      if (arg.kind == tree::GenericArgument::Kind::Type && arg.type != nullptr) crawl(*arg.type, found);
-    }
-  }
+  return false;
+}
+
+bool ParamsInScope::mentions(const tree::Type& ty) const {
+  // `T` and `T::Assoc` mention T; `std::T` does not, and a first segment
+  // with arguments cannot be a type parameter. A qualified path's first
+  // segment is past its qualified self, which is looked into instead.
+  if (ty.qself != nullptr || ty.path.segments.empty()) return false;
+  const tree::PathSegment& first = ty.path.segments.front();
+  return !ty.path.leading_colon && first.args_kind == tree::PathSegment::Args::None &&
+         first.ident != nullptr && names_.count(strip_raw_prefix(first.ident->text)) != 0;
 }
 
 void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {

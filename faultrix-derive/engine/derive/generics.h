@@ -34,7 +34,8 @@ class ParamsInScope {
   bool intersects(const tree::Type& ty) const;
 
  private:
-  void crawl(const tree::Type& ty, bool& found) const;
+  // Whether `ty` itself, not what it contains, is a mention.
+  bool mentions(const tree::Type& ty) const;
   SortedSet<Str> names_;
 };
 

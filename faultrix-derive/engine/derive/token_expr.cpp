@@ -99,31 +99,66 @@ bool split_nested_position(const Token& literal, uint32_t& first, uint32_t& seco
 // patterns bind it.
 Str positional_local(uint32_t position) { return Context::current().intern(positional_local_name(position)); }
 
-// One nesting level; groups recurse with a fresh state. `depth` bounds the
-// recursion so deeply nested arguments end with a diagnostic rather than a
-// stack overflow.
-Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int depth,
-                                Vec<ShorthandLocal>& locals) {
+// One nesting level in progress: the argument itself, or the contents of
+// a group, which start with a fresh state.
+struct Level {
   Output output;
-  TokenStream& out = output.stream();
   uint32_t angle_depth = 0;
-  const Token* end = input.end();
-  const Token* pos = input.pos();
+  bool at_expression_start = false;
+  const Token* pos = nullptr;
+  const Token* end = nullptr;
+  Span end_span;
+  // The group whose contents this is (null for the argument itself).
+  const Token* group = nullptr;
+  // The first of `locals` written at this level: their entries count from
+  // this level's output until it becomes its group's contents.
+  size_t first_local = 0;
+};
 
-  while (pos != end) {
-    const Token& t = *pos;
+// Rewrites the argument level by level on an explicit stack, so nesting
+// costs arena, not stack. A token more than kMaxDepth groups deep ends the
+// rewrite with a diagnostic at that token.
+Result<TokenStream> parse_levels(Cursor& input, bool at_expression_start, Vec<ShorthandLocal>& locals) {
+  Vec<Level> levels;
+  levels.push_back(Level{Output(), 0, at_expression_start, input.pos(), input.end(), input.end_span(),
+                         nullptr, locals.size()});
+
+  for (;;) {
+    Level& level = levels.back();
+    if (level.pos == level.end) {
+      if (levels.size() == 1) break;
+      const Token& t = *level.group;
+      size_t first_local = level.first_local;
+      TokenStream content = move(level.output.stream());
+      levels.pop_back();
+      TokenStream& out = levels.back().output.stream();
+      size_t index = out.entry_count();
+      // The group's contents follow its own entry.
+      for (size_t i = first_local; i < locals.size(); ++i)
+        locals[i].entry += static_cast<uint32_t>(index + 1);
+      out.group(t.delimiter(), content, t.span);
+      // Keep the delimiters' own spans as written.
+      Token& rebuilt = out.mutable_entries()[index];
+      rebuilt.span_open = t.span_open;
+      rebuilt.span_close = t.span_close;
+      continue;
+    }
+    Output& output = level.output;
+    TokenStream& out = output.stream();
+    const Token* end = level.end;
+    const Token& t = *level.pos;
 
     // A fragment substituted by a macro is one opaque unit.
     if (t.is_group(Delimiter::None)) {
       output.begin_tree();
       out.append_tree(&t);
-      at_expression_start = false;
-      pos = t.next();
+      level.at_expression_start = false;
+      level.pos = t.next();
       continue;
     }
 
-    if (at_expression_start && t.is_punct('.')) {
-      Cursor after(t.next(), end, input.end_span());
+    if (level.at_expression_start && t.is_punct('.')) {
+      Cursor after(t.next(), end, level.end_span);
       const Token* n = after.peek_token();
       if (n != nullptr && n->is_ident() && !is_keyword(n->text)) {
         if (n == t.next()) {
@@ -133,8 +168,8 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
           output.begin_tree();
           locals.push_back({static_cast<uint32_t>(out.entry_count()), MemberUnraw::named(IdentUnraw(*n))});
           out.ident(IdentUnraw(*n).local_text(), n->span);
-          at_expression_start = false;
-          pos = n->next();
+          level.at_expression_start = false;
+          level.pos = n->next();
           continue;
         }
         // A name inside a macro fragment: the dot is dropped and the
@@ -145,8 +180,8 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
         locals.push_back({static_cast<uint32_t>(out.entry_count() + static_cast<size_t>(n - fragment)),
                           MemberUnraw::named(IdentUnraw(*n))});
         out.append_tree(fragment);
-        pos = fragment->next();
-        at_expression_start = false;
+        level.pos = fragment->next();
+        level.at_expression_start = false;
         continue;
       }
       if (n != nullptr && integer_literal_parts(*n)) {
@@ -154,8 +189,8 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
         output.begin_tree();
         locals.push_back({static_cast<uint32_t>(out.entry_count()), MemberUnraw::unnamed(position)});
         out.ident(positional_local(position), n->span);
-        at_expression_start = false;
-        pos = n + 1;
+        level.at_expression_start = false;
+        level.pos = n + 1;
         continue;
       }
       uint32_t first = 0, second = 0;
@@ -167,8 +202,8 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
         out.punct('.', Spacing::Alone, n->span);
         output.begin_tree();
         out.literal(integer_literal_text(second), n->span);
-        at_expression_start = false;
-        pos = n + 1;
+        level.at_expression_start = false;
+        level.pos = n + 1;
         continue;
       }
       // Otherwise the dot is an ordinary token.
@@ -178,50 +213,44 @@ Result<TokenStream> parse_level(Cursor& input, bool at_expression_start, int dep
     if (t.is_punct('<')) {
       // Generic arguments are tracked only where a turbofish opened them, so
       // that a `>` closing them is not taken for a comparison.
-      if (angle_depth > 0) {
-        ++angle_depth;
+      if (level.angle_depth > 0) {
+        ++level.angle_depth;
       } else if (output.follows_path_sep()) {
-        angle_depth = 1;
+        level.angle_depth = 1;
       }
-    } else if (angle_depth > 0 && t.is_punct('>')) {
+    } else if (level.angle_depth > 0 && t.is_punct('>')) {
       // The `>` of an arrow `->` closes nothing.
       if (!output.follows_hyphen()) {
-        --angle_depth;
+        --level.angle_depth;
         closes_angle = true;
       }
     }
 
-    at_expression_start = starts_expression_after(t, closes_angle);
+    level.at_expression_start = starts_expression_after(t, closes_angle);
 
     output.begin_tree();
+    level.pos = t.next();
     if (t.is_group()) {
-      if (depth >= kMaxDepth) return Diagnostic::at(t.span, kTooDeepMessage);
-      Cursor inner = Cursor::inside(&t);
-      size_t index = out.entry_count();
-      size_t first_inner = locals.size();
-      FX_TRY_ASSIGN(content, parse_level(inner, true, depth + 1, locals));
-      // The group's contents follow its own entry.
-      for (size_t i = first_inner; i < locals.size(); ++i)
-        locals[i].entry += static_cast<uint32_t>(index + 1);
-      out.group(t.delimiter(), content, t.span);
-      // Keep the delimiters' own spans as written.
-      Token& rebuilt = out.mutable_entries()[index];
-      rebuilt.span_open = t.span_open;
-      rebuilt.span_close = t.span_close;
+      // The group's contents are one level deeper than this level.
+      if (levels.size() > static_cast<size_t>(kMaxDepth) && t.len != 0) {
+        return Diagnostic::at(t.inner_begin()->span, kTooDeepMessage);
+      }
+      levels.push_back(
+          Level{Output(), 0, true, t.inner_begin(), t.inner_end(), t.span_close, &t, locals.size()});
     } else {
       out.append_tree(&t);
     }
-    pos = t.next();
   }
 
-  input = Cursor(end, end, input.end_span());
-  return move(out);
+  TokenStream result = move(levels.back().output.stream());
+  input = Cursor(input.end(), input.end(), input.end_span());
+  return move(result);
 }
 
 }  // namespace token_expr_detail
 
 Result<TokenStream> parse_token_expr(Cursor& input, bool starts_expression, Vec<ShorthandLocal>& locals) {
-  return token_expr_detail::parse_level(input, starts_expression, 0, locals);
+  return token_expr_detail::parse_levels(input, starts_expression, locals);
 }
 
 void resolve_shorthand_locals(TokenStream& tokens, const Vec<ShorthandLocal>& locals,

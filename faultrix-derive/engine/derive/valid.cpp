@@ -27,32 +27,32 @@ bool is_non_static(const Token* lifetime) { return lifetime != nullptr && lifeti
 
 using valid_detail::at_attribute;
 
-bool contains_non_static_lifetime(const tree::Type& ty) {
-  switch (ty.kind) {
-    case tree::Type::Kind::Path: {
-      // Only the last segment's arguments can hold a borrow that the source
-      // conversion would carry; earlier segments and a qualified self are
-      // paths to the type, not parts of it.
-      if (ty.path.segments.empty()) return false;
-      const tree::PathSegment& last = ty.path.segments.back();
-      if (last.args_kind != tree::PathSegment::Args::Angle) return false;
-      for (const tree::GenericArgument& arg : last.args) {
-        if (arg.kind == tree::GenericArgument::Kind::Lifetime && valid_detail::is_non_static(arg.lifetime)) {
-          return true;
-        }
-        if (arg.kind == tree::GenericArgument::Kind::Type && arg.type &&
-            contains_non_static_lifetime(*arg.type)) {
-          return true;
-        }
-      }
-      return false;
+bool contains_non_static_lifetime(const tree::Type& written) {
+  // The walk keeps its own stack, so nesting costs heap.
+  Vec<const tree::Type*> pending{&written};
+  while (!pending.empty()) {
+    const tree::Type& ty = *pending.back();
+    pending.pop_back();
+    if (ty.kind == tree::Type::Kind::Reference) {
+      if (valid_detail::is_non_static(ty.lifetime)) return true;
+      continue;
     }
-    case tree::Type::Kind::Reference: return valid_detail::is_non_static(ty.lifetime);
-    default:
-      // Trait objects carry their lifetime as a bound, which the
-      // conversion to `dyn Error + 'static` checks by itself.
-      return false;
+    // Trait objects carry their lifetime as a bound, which the conversion
+    // to `dyn Error + 'static` checks by itself. Of a path, only the last
+    // segment's arguments can hold a borrow that the source conversion
+    // would carry; earlier segments and a qualified self are paths to the
+    // type, not parts of it.
+    if (ty.kind != tree::Type::Kind::Path || ty.path.segments.empty()) continue;
+    const tree::PathSegment& last = ty.path.segments.back();
+    if (last.args_kind != tree::PathSegment::Args::Angle) continue;
+    for (const tree::GenericArgument& arg : last.args) {
+      if (arg.kind == tree::GenericArgument::Kind::Lifetime && valid_detail::is_non_static(arg.lifetime)) {
+        return true;
+      }
+      if (arg.kind == tree::GenericArgument::Kind::Type && arg.type) pending.push_back(arg.type);
+    }
   }
+  return false;
 }
 
 // Attributes that only make sense on a field, and the display forms that

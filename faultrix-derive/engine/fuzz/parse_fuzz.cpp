@@ -26,7 +26,7 @@ void walk(const tree::Type& t) {
     }
   }
   if (t.elem) walk(*t.elem);
-  for (const tree::Type& e : t.elems) walk(e);
+  for (const tree::Type* e : t.elems) walk(*e);
 }
 
 void walk(const Vec<tree::Attribute>& attrs) {

@@ -17,7 +17,7 @@
 
 namespace fx {
 
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = 4096;
 // The message for input nested deeper than kMaxDepth.
 extern const char* const kTooDeepMessage;
 

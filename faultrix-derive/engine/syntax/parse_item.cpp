@@ -112,7 +112,7 @@ Result<TokenRange> discriminant(Cursor& c) {
   while (!c.eof() && !c.peek_punct(',')) {
     if (peek_turbofish(c)) {
       skip_tokens(c, 2);
-      FX_TRY(angle_args(c, 0));
+      FX_TRY(angle_args(c, 1));
       after_operand = true;
     } else if (c.peek_punct('<') && !after_operand) {
       tree::Type qualified;

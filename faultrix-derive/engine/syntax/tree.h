@@ -101,8 +101,9 @@ struct Type {
   bool mutable_ = false;
   // Reference, Ptr, Slice, Array, Paren, Group: the element type.
   Type* elem = nullptr;
-  // Tuple: the element types.
-  Vec<Type> elems;
+  // Tuple: the element types (in the arena, so that copying a type stays
+  // shallow however deeply tuples nest).
+  Vec<Type*> elems;
 };
 
 // What a type stands for with invisible groups (macro substitution of a

@@ -350,30 +350,19 @@ TEST(BridgeTest, MalformedInputIsRejectedWithAMessage) {
   }
 }
 
-TEST(BridgeTest, NestingPastTheLimitIsACompileErrorAtTheCallSite) {
-  static int calls = 0;
-  DeriveFn counting_echo = [](const TokenStream& input) {
-    ++calls;
-    return input;
-  };
+// Decoding and encoding keep their own stacks: nesting far past what the
+// derive accepts travels both ways (the derive itself refuses it at the
+// first token too deep; see deep_nesting_test.cpp).
+TEST(BridgeTest, AnyNestingDepthRoundTrips) {
   for (int depth : {kMaxDepth, kMaxDepth + 1, 100000}) {
     SCOPED_TRACE(depth);
-    calls = 0;
     InputBuilder in;
     for (int i = 0; i < depth; ++i) in.open(0);
     in.ident("x");
     for (int i = 0; i < depth; ++i) in.close();
-    Call c = call(in.bytes(), counting_echo);
+    Call c = call(in.bytes(), echo);
     ASSERT_EQ(c.status, 0) << c.message;
-    if (depth <= kMaxDepth) {
-      EXPECT_EQ(calls, 1);
-      EXPECT_EQ(c.output.records.size(), 2u * depth + 1);
-      continue;
-    }
-    EXPECT_EQ(calls, 0);
-    std::string quoted = std::string("\"") + kTooDeepMessage + "\"";
-    EXPECT_EQ(c.output.form(), "compile_error ! { " + quoted + " }");
-    for (const auto& r : c.output.records) EXPECT_EQ(r[2], 0u);
+    EXPECT_EQ(c.output.records.size(), 2u * depth + 1);
   }
 }
 

@@ -416,18 +416,18 @@ TEST_F(ParseItemTest, ErrorsCoverTheOffendingSource) {
 
 TEST_F(ParseItemTest, DeeplyNestedFieldTypesFailCleanly) {
   std::string deep = "struct S { f: ";
-  for (int i = 0; i < 3000; ++i) deep += "Option<";
+  for (int i = 0; i < kMaxDepth + 1; ++i) deep += "Option<";
   deep += "u8";
-  for (int i = 0; i < 3000; ++i) deep += ">";
+  for (int i = 0; i < kMaxDepth + 1; ++i) deep += ">";
   deep += " }";
   Result<DeriveInput> item = parse_derive_input(lex(deep));
   ASSERT_FALSE(item.ok());
   EXPECT_EQ(item.error().message(), kTooDeepMessage);
 
   std::string bounds = "struct S<T: ";
-  for (int i = 0; i < 3000; ++i) bounds += "(";
+  for (int i = 0; i < kMaxDepth + 1; ++i) bounds += "(";
   bounds += "Clone";
-  for (int i = 0; i < 3000; ++i) bounds += ")";
+  for (int i = 0; i < kMaxDepth + 1; ++i) bounds += ")";
   bounds += ">;";
   Result<DeriveInput> bounded = parse_derive_input(lex(bounds));
   ASSERT_FALSE(bounded.ok());

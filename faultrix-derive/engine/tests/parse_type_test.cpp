@@ -237,8 +237,8 @@ TEST_F(ParseTypeTest, ReferencesPointersAndElements) {
 
   Type tuple = parse("(u8, &'a str, [T; 2])");
   ASSERT_EQ(tuple.elems.size(), 3u);
-  EXPECT_EQ(text(tuple.elems[1]), text_of("&'a str"));
-  EXPECT_EQ(tuple.elems[2].kind, Kind::Array);
+  EXPECT_EQ(text(*tuple.elems[1]), text_of("&'a str"));
+  EXPECT_EQ(tuple.elems[2]->kind, Kind::Array);
   EXPECT_TRUE(parse("()").elems.empty());
   EXPECT_EQ(parse("(u8,)").elems.size(), 1u);
 }
