@@ -1,10 +1,11 @@
-//! `backtrace_field(field)`: the check behind `#[backtrace]`.
+//! `BacktraceField`: the check behind `#[backtrace]`.
 //!
 //! A field marked `#[backtrace]` (other than the source, which forwards to
-//! its own backtrace) must hold a backtrace: the generated code calls this
-//! function on the field, at the attribute, so any other type is an error
-//! there, on stable compilers too, where nothing else would use the field.
-//! A trait rather than a test of the type's name sees through type aliases.
+//! its own backtrace) must hold a backtrace: the generated error impl is
+//! bounded by `FieldType: BacktraceField`, reported at the attribute, so any
+//! other type is an error there, on stable compilers too, where nothing else
+//! would use the field. A trait rather than a test of the type's name sees
+//! through type aliases.
 //! The forms accepted are those the generated `provide` and `From` code can
 //! use: the backtrace itself, behind `Box` or `Arc`, or an `Option` of one
 //! of these.
@@ -30,7 +31,3 @@ mod impls {
     impl BacktraceField for Option<Box<Backtrace>> {}
     impl BacktraceField for Option<Arc<Backtrace>> {}
 }
-
-/// Compiles only for a field of a `BacktraceField` type.
-#[inline]
-pub fn backtrace_field<T: BacktraceField + ?Sized>(_field: &T) {}

@@ -546,7 +546,7 @@ pub mod __private21 {
     pub use crate::__faultrix_provide_method as provide_method;
     pub use crate::as_display::AsDisplay;
     pub use crate::as_dyn_error::AsDynError;
-    pub use crate::backtrace_field::{backtrace_field, BacktraceField};
+    pub use crate::backtrace_field::BacktraceField;
     #[cfg(faultrix_can_provide)]
     pub use crate::provide::{request_ref, FaultrixProvide};
     pub use crate::var::Var;

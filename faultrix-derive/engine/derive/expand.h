@@ -66,10 +66,10 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
                              const TokenStream& source_var);
 
-// For each #[backtrace] field among `fields` other than `source`, an item
-// that fails to compile, at the attribute, unless the field's type is a
-// backtrace.
-TokenStream backtrace_checks(const ImplHeader& header, const Vec<Field>& fields, const Field* source);
+// For each #[backtrace] field among `fields` other than `source`, the
+// bound that its type is a backtrace, for the error impl's where clause,
+// reported at the attribute.
+void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds);
 
 // Field patterns and types.
 TokenStream fields_pat(const Vec<Field>& fields);

@@ -1,44 +1,56 @@
 // The check that a #[backtrace] field holds a backtrace. Only the source
 // field may carry the attribute for another reason (it then forwards to the
-// source's own backtrace); any other marked field is passed to a runtime
-// function that accepts backtrace types alone, so a field of another type is
-// an error at its attribute on every compiler, and a type alias of a
-// backtrace is accepted as the type it names.
+// source's own backtrace); for any other marked field the error impl gets
+// the predicate `FieldType: ::faultrix::__private21::BacktraceField`, which
+// only backtrace types satisfy. A field of another type is thus an error at
+// its attribute on every compiler (a bound naming no type parameter is
+// checked where it is written), a type alias of a backtrace is accepted as
+// the type it names, and a field type that names a type parameter makes
+// the impl conditional on it, like every other inferred bound.
 
 #include "derive/expand.h"
+#include "derive/generics.h"
+#include "tokens/context.h"
 #include "tokens/quote.h"
 #include "tokens/str.h"
 
-namespace fx {
+namespace fx::expand_backtrace_detail {
 
-TokenStream backtrace_checks(const ImplHeader& header, const Vec<Field>& fields, const Field* source) {
-  // A function over the item's generics, so that a field type naming them
-  // is checked as declared. Its tokens point at the attribute and resolve at
-  // the call site, so the runtime path means the same in every edition.
-  static const Template check(R"(
-    #[allow(dead_code, clippy::extra_unused_lifetimes, clippy::extra_unused_type_parameters,
-            clippy::needless_lifetimes)]
-    const _: () = {
-      fn check #impl_generics (field: &#field_ty) #where_clause {
-        ::faultrix::#private::backtrace_field(field);
-      }
-    };
-  )");
+// A copy of `tokens` reported at `at`, each token still resolving where it
+// was written.
+TokenStream located_at(TokenRange tokens, Span at) {
   TokenStream out;
-  for (const Field& field : fields) {
-    if (field.attrs.backtrace == nullptr || (source != nullptr && source->member == field.member)) continue;
-    Span at = resolved_at(field.attrs.backtrace->path.first_span(), Span::call_site());
-    TokenStream field_ty;
-    field_ty.append(field.ty->tokens);
-    TokenStream priv = private_token();
-    check.expand_into(out,
-                      {{"impl_generics", header.split.impl_generics},
-                       {"field_ty", field_ty},
-                       {"where_clause", header.split.where_clause},
-                       {"private", priv}},
-                      at);
+  out.append(tokens);
+  Vec<Token>& entries = out.mutable_entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Token& t = entries[i];
+    t.span = resolved_at(at, t.span);
+    if (t.is_group()) {
+      t.span_open = resolved_at(at, t.span_open);
+      t.span_close = resolved_at(at, t.span_close);
+    }
   }
   return out;
+}
+
+}  // namespace fx::expand_backtrace_detail
+
+namespace fx {
+
+void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds) {
+  using namespace expand_backtrace_detail;
+  static const Template bound(R"(
+    ::faultrix::#private::BacktraceField
+  )");
+  for (const Field& field : fields) {
+    if (field.attrs.backtrace == nullptr || (source != nullptr && source->member == field.member)) continue;
+    Span attr = field.attrs.backtrace->path.first_span();
+    // The runtime path resolves at the call site, so it means the same in
+    // every edition.
+    TokenStream priv = private_token();
+    bounds.insert(located_at(field.ty->tokens, attr),
+                  bound.expand({{"private", priv}}, resolved_at(attr, Span::call_site())));
+  }
 }
 
 }  // namespace fx

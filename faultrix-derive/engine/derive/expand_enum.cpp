@@ -118,13 +118,13 @@ TokenStream impl_enum(const Enum& input) {
     froms.append(from_impl(generics, header, constructor, *from_field, variant.distinct_backtrace_field()));
   }
 
+  for (const Variant& variant : input.variants) {
+    insert_backtrace_bounds(variant.fields, variant.source_field(), error_bounds);
+  }
   require_debug_display(generics, error_bounds);
   TokenStream out;
   error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
   out.append(display);
-  for (const Variant& variant : input.variants) {
-    out.append(backtrace_checks(header, variant.fields, variant.source_field()));
-  }
   out.append(froms);
   return out;
 }

@@ -71,11 +71,11 @@ TokenStream impl_struct(const Struct& input) {
     from = from_impl(generics, header, header.ty, *from_field, input.distinct_backtrace_field());
   }
 
+  insert_backtrace_bounds(input.fields, input.source_field(), error_bounds);
   require_debug_display(generics, error_bounds);
   TokenStream out;
   error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
   out.append(display);
-  out.append(backtrace_checks(header, input.fields, input.source_field()));
   out.append(from);
   return out;
 }

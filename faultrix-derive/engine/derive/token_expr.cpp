@@ -160,7 +160,7 @@ Result<TokenStream> parse_levels(Cursor& input, bool at_expression_start, Vec<Sh
     if (level.at_expression_start && t.is_punct('.')) {
       Cursor after(t.next(), end, level.end_span);
       const Token* n = after.peek_token();
-      if (n != nullptr && n->is_ident() && !is_keyword(n->text)) {
+      if (n != nullptr && n->is_ident() && (!is_keyword(n->text) || is_later_edition_keyword(n->text))) {
         if (n == t.next()) {
           // `.name`: the field's local in place of both, at the name's
           // span (`gen`, which the 2024 edition reserves, becomes `r#gen`

@@ -24,6 +24,10 @@ bool is_keyword(Str word) {
   return is_reserved_word(word) || cannot_be_raw(word);
 }
 
+bool is_later_edition_keyword(Str word) {
+  return word == "async" || word == "await" || word == "dyn" || word == "try";
+}
+
 Str IdentUnraw::stripped() const { return strip_raw_prefix(text_); }
 
 String IdentUnraw::local_text() const {

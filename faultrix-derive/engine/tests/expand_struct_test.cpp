@@ -317,32 +317,30 @@ TEST_F(ExpandStructTest, BacktraceAttributeChecksTheFieldType) {
       trace: Option<&'a T>,
     })");
   std::string text(out.text());
-  std::string check = text_of(R"(
-    #[allow(dead_code, clippy::extra_unused_lifetimes, clippy::extra_unused_type_parameters,
-            clippy::needless_lifetimes)]
-    const _: () = {
-      fn check<'a, T: Tr>(field: &Option<&'a T>) where T: Copy {
-        ::faultrix::__private21::backtrace_field(field);
-      }
-    };)");
-  EXPECT_NE(text.find(check), std::string::npos) << text;
+  std::string header = text_of(R"(
+    impl<'a, T: Tr> ::faultrix::__private21::Error for S<'a, T>
+    where
+      T: Copy,
+      Option<&'a T>: ::faultrix::__private21::BacktraceField,
+      Self: ::core::fmt::Debug + ::core::fmt::Display)");
+  EXPECT_NE(text.find(header), std::string::npos) << text;
+  // The whole predicate is reported at the attribute; the type's names
+  // resolve where the field declares them, the runtime path at the call
+  // site.
   Span attr = model().fields.at(0).attrs.backtrace->path.first_span();
-  const Token* item = find(out, "const");
-  ASSERT_NE(item, nullptr);
-  for (std::string_view name : {"const", "check", "field", "faultrix", "backtrace_field"}) {
-    SCOPED_TRACE(name);
-    const Token* t = item;
-    while (t != out.end() && (t->is_group() || t->text != name)) ++t;
-    ASSERT_NE(t, out.end());
-    EXPECT_TRUE(resolved_at_call_site(t->span, attr));
-  }
+  const Token* option = find(out, "Option");
+  ASSERT_NE(option, nullptr);
+  EXPECT_TRUE(resolved_at(option->span, attr, model().fields.at(0).ty->tokens.begin->span));
+  const Token* bound = find(out, "BacktraceField");
+  ASSERT_NE(bound, nullptr);
+  EXPECT_TRUE(resolved_at_call_site(bound->span, attr));
 
   // The source may carry the attribute, and a field is a backtrace by its
   // type without it: neither is checked.
   for (const char* item : {"#[error(\"e\")] struct S { #[source] #[backtrace] inner: E }",
                            "#[error(\"e\")] struct S { trace: Backtrace }"}) {
     SCOPED_TRACE(item);
-    EXPECT_EQ(find(expand(item), "backtrace_field"), nullptr);
+    EXPECT_EQ(find(expand(item), "BacktraceField"), nullptr);
   }
 }
 

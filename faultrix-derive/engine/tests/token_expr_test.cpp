@@ -82,10 +82,15 @@ TEST_F(TokenExprTest, Rewrites) {
       {", f::<fn() -> u8>.len", ", f::<fn() -> u8>.len"},
       {", f::<Vec<u8>>.len", ", f::<Vec<u8>>.len"},
       {", f::<u8>() > .b", ", f::<u8>() > b"},
-      // Words that are keywords are not field names.
-      {", .await", ", .await"},
+      // Words that are keywords in every edition are not field names.
       {", ._", ", ._"},
       {", .self", ", .self"},
+      {", .fn", ", .fn"},
+      // Keywords only from the 2018 edition on name fields of older code;
+      // their locals are raw, as the field patterns bind them.
+      {", .await", ", r#await"},
+      {", .async + .dyn", ", r#async + r#dyn"},
+      {", .try", ", r#try"},
       // A float that is not two positions passes through.
       {", .1e5", ", .1e5"},
       {", .0.1f32", ", .0.1f32"},

@@ -113,8 +113,12 @@ std::string EngineTest::covered(Span first, Span last) const {
 }
 
 bool EngineTest::resolved_at_call_site(Span s, Span location) const {
+  return resolved_at(s, location, Span::call_site());
+}
+
+bool EngineTest::resolved_at(Span s, Span location, Span context) const {
   const Context::SpanEntry& e = ctx_->entry(s);
-  return e.kind == Context::SpanEntry::Kind::Resolved && e.a == location.id && e.b == Span::call_site().id;
+  return e.kind == Context::SpanEntry::Kind::Resolved && e.a == location.id && e.b == context.id;
 }
 
 }  // namespace fx::testing

@@ -88,6 +88,8 @@ class EngineTest : public ::testing::Test {
   // Whether `s` is `location` resolved at the call site: where a user's
   // token is, with the name resolution of the derive's own code.
   bool resolved_at_call_site(Span s, Span location) const;
+  // Whether `s` is `location` with the name resolution of `context`.
+  bool resolved_at(Span s, Span location, Span context) const;
 
   // Text form of a stream, and of a lexed snippet, for EXPECT_EQ.
   static std::string text(const TokenStream& ts) { return std::string(ts.text()); }
