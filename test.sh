@@ -150,22 +150,10 @@ count_cargo "$LOG/expand" "$status" require-tests
 
 section "random-input campaign: 2 batches from seed 9"
 # Families the derive still gets wrong are left out until their fixes land
-# (issue 9 and campaign/findings.md); remove a name here with its fix:
-#   dot-field-macro        `.field` arguments written through a macro fail
-#                          with E0425 (issue 9, 1.5)
-#   formatter-field        a field named __formatter shadows the formatter
-#                          parameter (issue 9, 1.7)
-#   misuse-2015            in edition 2015 the compile error itself names
-#                          ::core at the user's span (issue 9, 1.9)
-#   backtrace-plain-field  #[backtrace] on a plain field is accepted
-#                          silently (issue 9, 2.1)
-#   deep-nesting           arguments 1,000 or more groups deep are refused
-#                          (issue 9, 2.3)
+# (campaign/findings.md); remove a name here with its fix:
 #   scope-shadow           a field named like a unit struct or a prelude
 #                          variant (None, Ok) fails to bind (findings.md, 1)
-#   soft-keyword-dot-field `.await` for a field named await in edition 2015
-#                          is not the field (findings.md, 2)
-skip=dot-field-macro,formatter-field,misuse-2015,backtrace-plain-field,deep-nesting,scope-shadow,soft-keyword-dot-field
+skip=scope-shadow
 python3 campaign/run.py --seed 9 --batches 2 --items 150 --jobs "$JOBS" --skip "$skip" >"$LOG/campaign" 2>&1
 line=$(grep -E '^campaign: [0-9]+ batches passed, [0-9]+ failed$' "$LOG/campaign")
 if [ -n "$line" ]; then

@@ -23,7 +23,7 @@ SKIPPABLE = {
     "dot-field-macro": "`.field` format arguments that reach the derive through a macro",
     "formatter-field": "fields named like the formatter parameter (`__formatter`)",
     "backtrace-plain-field": "misuse: #[backtrace] on a field that is neither backtrace nor source",
-    "deep-nesting": "format arguments nested thousands of groups deep",
+    "deep-nesting": "format arguments nested hundreds or a thousand groups deep",
     "macro": "items wrapped in macro_rules! at all",
     "generics": "type, lifetime and const parameters",
     "discriminants": "explicit enum discriminants",
@@ -538,7 +538,11 @@ def shadow_field(rng, item, conts, families):
 def deep_argument(rng, item, conts, families):
     for c in conts:
         if c.message is not None and c.fields and c.shape == "named":
-            depth = rng.choice([300, 1000, 3000])
+            # rustc itself overflows its stack on parenthesised expressions
+            # somewhere between 1,000 and 2,000 levels (in the generated
+            # code and in the test's own format!); deeper input is the
+            # engine tests' to check.
+            depth = rng.choice([300, 1000])
             f = c.fields[0]
             if f.is_source or "Backtrace" in f.ty:
                 continue
@@ -1267,7 +1271,9 @@ def backtrace_plain_field(rng, edition):
     item, c = base_struct(rng, edition, "named", 1)
     c.message = simple_message()
     f = Field("code", "u8", "", [])
-    f.attrs.append(mark("#[backtrace]"))
+    # The type check is reported at the attribute's name: a where-clause
+    # bound can be located at one token of the user's, not over `#[...]`.
+    f.attrs.append("#[" + mark("backtrace") + "]")
     c.fields.append(f)
     return item, None
 

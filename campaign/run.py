@@ -84,14 +84,16 @@ class Crate:
 
 
 def outer_span(span, path):
-    """The span in the crate's own file that a (macro-expanded) span comes from."""
-    best = None
+    """The span in the crate's own file that a (macro-expanded) span comes from:
+    the span itself when it is there (a derive's error located at the user's
+    tokens, which carries the expansion it came from), else the nearest
+    expansion site that is."""
     while span is not None:
         if span["file_name"] == path:
-            best = span
+            return span
         exp = span.get("expansion")
         span = exp["span"] if exp else None
-    return best
+    return None
 
 
 def rustc(flags, path, out, mode, edition):
