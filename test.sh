@@ -18,7 +18,9 @@
 #      rustc, from a fixed seed; each batch counts as one test;
 #   8. the layout of the sources: clang-format over the C++, rustfmt over
 #      the Rust (UI cases are not formatted: their line numbers are part of
-#      the expected output).
+#      the expected output);
+#   9. clippy, with the pedantic group the workspace's Cargo.toml turns on,
+#      over every target, warnings denied.
 # The C++ compiler is $CXX (default c++); each compiler gets its own CMake
 # build folder. Exit status is non-zero when anything failed.
 set -uo pipefail
@@ -183,6 +185,29 @@ if cargo fmt --all -- --check >"$LOG/rustfmt" 2>&1; then
 else
   head -n 40 "$LOG/rustfmt"
   echo "Rust: run cargo fmt --all"
+  failed=$((failed + 1))
+fi
+
+section "clippy"
+# The lint levels come from the workspace's Cargo.toml. Three runs, one
+# result: every target with every feature; the runtime without std; and
+# again under RUSTC_BOOTSTRAP=1, where derived errors get `provide`.
+# Clippy's builds live in their own target folders: in the shared ones they
+# would replace the tests' builds of both crates.
+: >"$LOG/clippy"
+clippy_ok=1
+CARGO_TARGET_DIR=target/clippy cargo clippy --workspace --all-targets --all-features -j"$JOBS" -- -D warnings \
+  >>"$LOG/clippy" 2>&1 || clippy_ok=0
+CARGO_TARGET_DIR=target/clippy cargo clippy -p faultrix --lib --no-default-features -j"$JOBS" -- -D warnings \
+  >>"$LOG/clippy" 2>&1 || clippy_ok=0
+RUSTC_BOOTSTRAP=1 CARGO_TARGET_DIR=target/clippy-bootstrap cargo clippy --workspace --all-targets --all-features \
+  -j"$JOBS" -- -D warnings >>"$LOG/clippy" 2>&1 || clippy_ok=0
+if [ "$clippy_ok" -eq 1 ]; then
+  echo "ok"
+  passed=$((passed + 1))
+else
+  grep -vE '^ *(Compiling|Checking|Finished|Blocking) ' "$LOG/clippy" | head -n 60
+  echo "clippy found the warnings above"
   failed=$((failed + 1))
 fi
 

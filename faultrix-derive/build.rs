@@ -2,7 +2,7 @@
 //! proc-macro, using nothing but the standard library.
 //!
 //! Every `.cpp` under `engine/{tokens,syntax,derive,bridge}/` is part of the
-//! engine (the CMake build globs the same folders). To keep a user's cold
+//! engine (the `CMake` build globs the same folders). To keep a user's cold
 //! build short the sources are compiled as a few unity translation units,
 //! one per available job, so the standard headers are parsed a few times
 //! instead of once per file. The engine's sources keep file-local names in
@@ -132,7 +132,7 @@ fn main() {
     read_costs(&engine, &mut sources);
     let compiler = Compiler::detect(&host, &out_dir);
     let units = write_units(&out_dir, &mut sources, job_count());
-    let objects = compile_units(&compiler, &engine, &out_dir, &units, &jobserver);
+    let objects = compile_units(&compiler, &engine, &out_dir, &units, jobserver.as_ref());
     // The one step after the compiles: it needs every object.
     compiler.archive(&out_dir, &objects);
 
@@ -176,11 +176,11 @@ fn env_path(name: &str) -> PathBuf {
 /// The parts of `text` between separators, empty parts dropped: the words
 /// of a variable (`ccache g++`, a list of flags), the lines of the cost table.
 /// Separators are ASCII, so every cut falls between two characters.
-fn split(text: &str, is_separator: fn(&u8) -> bool) -> Vec<&str> {
+fn split(text: &str, is_separator: fn(u8) -> bool) -> Vec<&str> {
     let mut parts = Vec::new();
     let mut start = 0;
     let mut end = 0;
-    for byte in text.as_bytes() {
+    for &byte in text.as_bytes() {
         if is_separator(byte) {
             if start < end {
                 parts.push(&text[start..end]);
@@ -195,12 +195,16 @@ fn split(text: &str, is_separator: fn(&u8) -> bool) -> Vec<&str> {
     parts
 }
 
-fn is_newline(byte: &u8) -> bool {
-    *byte == b'\n'
+fn is_newline(byte: u8) -> bool {
+    byte == b'\n'
 }
 
-fn is_dash(byte: &u8) -> bool {
-    *byte == b'-'
+fn is_dash(byte: u8) -> bool {
+    byte == b'-'
+}
+
+fn is_space(byte: u8) -> bool {
+    byte.is_ascii_whitespace()
 }
 
 /// A decimal number of at most 18 digits, so that it cannot overflow.
@@ -213,21 +217,19 @@ fn number(text: &str) -> Option<u64> {
         if !byte.is_ascii_digit() {
             return None;
         }
-        value = value * 10 + (byte - b'0') as u64;
+        value = value * 10 + u64::from(byte - b'0');
     }
     Some(value)
 }
 
-/// How many compiler processes to run: cargo's NUM_JOBS, else the machine's
+/// How many compiler processes to run: cargo's `NUM_JOBS`, else the machine's
 /// parallelism.
 fn job_count() -> usize {
-    let jobs = match env::var("NUM_JOBS") {
-        Ok(jobs) => number(&jobs),
-        Err(_) => None,
-    };
+    let jobs =
+        env::var("NUM_JOBS").ok().and_then(|jobs| number(&jobs)).and_then(|jobs| usize::try_from(jobs).ok());
     match jobs {
-        Some(jobs) if jobs > 0 => jobs as usize,
-        _ => std::thread::available_parallelism().map_or(1, |n| n.get()),
+        Some(jobs) if jobs > 0 => jobs,
+        _ => std::thread::available_parallelism().map_or(1, std::num::NonZeroUsize::get),
     }
 }
 
@@ -258,8 +260,8 @@ fn tool_words(name: &str, host: &str, program: bool) -> Vec<String> {
             words.push(value);
             break;
         }
-        for word in &split(&value, u8::is_ascii_whitespace) {
-            words.push(word.to_string());
+        for word in &split(&value, is_space) {
+            words.push(String::from(*word));
         }
         if !words.is_empty() {
             break;
@@ -306,6 +308,9 @@ struct Source {
 
 /// Every engine source, ordered by name so that the units do not depend on
 /// the order the file system lists them in.
+// `.cpp` exactly, as CMake's `*.cpp` glob takes them: both builds must see
+// the same files.
+#[allow(clippy::case_sensitive_file_extension_comparisons)]
 fn engine_sources(engine: &Path) -> Vec<Source> {
     let mut sources: Vec<Source> = Vec::new();
     let tool: &[&str] = if env::var_os("CARGO_FEATURE_EXPAND").is_some() { TOOL_DIRS } else { &[] };
@@ -344,7 +349,7 @@ fn read_costs(engine: &Path, sources: &mut [Source]) {
     let table = fs::read_to_string(engine.join(COST_TABLE)).unwrap_or_default();
     let (mut measured_ms, mut measured_bytes) = (0, 0);
     for line in &split(&table, is_newline) {
-        let fields = split(line, u8::is_ascii_whitespace);
+        let fields = split(line, is_space);
         // Comment lines start with `#`, so their second word is no number.
         let Some(ms) = (if fields.len() == 2 { number(fields[1]) } else { None }) else { continue };
         for source in sources.iter_mut() {
@@ -459,7 +464,7 @@ fn remove_stale_units(out_dir: &Path, count: usize) {
     }
 }
 
-/// Compiles the units, one compiler process each and at most NUM_JOBS at
+/// Compiles the units, one compiler process each and at most `NUM_JOBS` at
 /// once. The first process runs on the token cargo gave this script; each
 /// further one holds a token of cargo's jobserver, taken when one is free
 /// and returned when the process ends, so that the compilers and cargo's
@@ -472,7 +477,7 @@ fn compile_units(
     engine: &Path,
     out_dir: &Path,
     units: &[String],
-    jobserver: &Option<Jobserver>,
+    jobserver: Option<&Jobserver>,
 ) -> Vec<String> {
     let ext = if compiler.msvc { ".obj" } else { ".o" };
     let limit = job_count();
@@ -491,9 +496,10 @@ fn compile_units(
             }
             let (job, token) = running.swap_remove(i);
             ok &= job.finish();
-            match token {
-                Some(token) => release(jobserver, token),
-                None => own_token_free = true,
+            if let Some(token) = token {
+                release(jobserver, token);
+            } else {
+                own_token_free = true;
             }
         }
         let next = objects.len();
@@ -512,20 +518,18 @@ fn compile_units(
                 let cmd = compiler.compile_command(engine, out_dir, unit, &object);
                 let mut log = String::from(&unit[..unit.len() - 4]);
                 log.push_str(".log");
-                match Job::start(cmd, out_dir.join(log), "the C++ compiler", "set CXX to a C++20 compiler") {
-                    Some(job) => {
-                        own_token_free &= token.is_some();
-                        running.push((job, token));
-                        objects.push(object);
-                        continue;
-                    }
-                    None => {
-                        // The next units would fail the same way.
-                        ok = false;
-                        if let Some(token) = token {
-                            release(jobserver, token);
-                        }
-                    }
+                if let Some(job) =
+                    Job::start(cmd, out_dir.join(log), "the C++ compiler", "set CXX to a C++20 compiler")
+                {
+                    own_token_free &= token.is_some();
+                    running.push((job, token));
+                    objects.push(object);
+                    continue;
+                }
+                // The next units would fail the same way.
+                ok = false;
+                if let Some(token) = token {
+                    release(jobserver, token);
                 }
             }
         }
@@ -547,7 +551,7 @@ fn compile_units(
 /// while this script's own compiles have finished), so the read side is
 /// opened anew in non-blocking mode, which needs the platform's flag value:
 /// where it is not known here, or the jobserver cannot be opened, the
-/// script runs its NUM_JOBS processes on its own.
+/// script runs its `NUM_JOBS` processes on its own.
 struct Jobserver {
     read: File,
     write: File,
@@ -557,7 +561,7 @@ impl Jobserver {
     fn from_env() -> Option<Jobserver> {
         let flags = env::var("CARGO_MAKEFLAGS").ok()?;
         let mut auth = None;
-        for word in &split(&flags, u8::is_ascii_whitespace) {
+        for word in &split(&flags, is_space) {
             if let Some(value) = word.strip_prefix("--jobserver-auth=") {
                 auth = Some(value);
             } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
@@ -565,12 +569,11 @@ impl Jobserver {
             }
         }
         let auth = auth?;
-        let (read, write) = match auth.strip_prefix("fifo:") {
-            Some(fifo) => (PathBuf::from(fifo), PathBuf::from(fifo)),
-            None => {
-                let (read, write) = auth.split_once(',')?;
-                (inherited_fd(read)?, inherited_fd(write)?)
-            }
+        let (read, write) = if let Some(fifo) = auth.strip_prefix("fifo:") {
+            (PathBuf::from(fifo), PathBuf::from(fifo))
+        } else {
+            let (read, write) = auth.split_once(',')?;
+            (inherited_fd(read)?, inherited_fd(write)?)
         };
         if !is_fifo(&read) {
             return None;
@@ -649,8 +652,8 @@ fn nonblocking(_: &mut OpenOptions) -> Option<()> {
 }
 
 /// A free job slot's token, if there is one now. Without a jobserver every
-/// slot up to NUM_JOBS is free.
-fn acquire(jobserver: &Option<Jobserver>) -> Option<u8> {
+/// slot up to `NUM_JOBS` is free.
+fn acquire(jobserver: Option<&Jobserver>) -> Option<u8> {
     let Some(jobserver) = jobserver else { return Some(b'+') };
     let mut token = [0u8];
     match (&jobserver.read).read(&mut token) {
@@ -661,7 +664,7 @@ fn acquire(jobserver: &Option<Jobserver>) -> Option<u8> {
 
 /// Returns a token taken by `acquire`. A failed write loses the slot for
 /// the rest of cargo's run, which is all that can happen then.
-fn release(jobserver: &Option<Jobserver>, token: u8) {
+fn release(jobserver: Option<&Jobserver>, token: u8) {
     if let Some(jobserver) = jobserver {
         let _ = (&jobserver.write).write_all(&[token]);
     }

@@ -7,7 +7,7 @@
 //! the unstable `error_generic_member_access` feature, and
 //! `allow_internal_unstable` so that the macros' expansions may use it in
 //! crates that enable nothing. Where the probe compiles (a nightly compiler,
-//! or any with RUSTC_BOOTSTRAP=1, and no `-Zallow-features` that forbids
+//! or any with `RUSTC_BOOTSTRAP=1`, and no `-Zallow-features` that forbids
 //! these features) the support exists; elsewhere the macros expand to
 //! nothing and derived errors simply have no `provide`.
 

@@ -91,6 +91,11 @@ struct Encoder {
     spans: Vec<Span>,
 }
 
+// Span ids, text offsets and lengths are cut to u32 with `as` as each token
+// is encoded: `finish` checks the three totals once, which bounds every one
+// of them, and a checked conversion per token would be a call per token in
+// the unoptimised build rustc loads.
+#[allow(clippy::cast_possible_truncation)]
 impl Encoder {
     fn new() -> Encoder {
         Encoder { records: vec![[0; RECORD_WORDS]], text: String::new(), spans: vec![Span::call_site()] }
@@ -237,9 +242,7 @@ fn call_engine(input: &[u8]) -> EngineBuffer {
     if status != 0 {
         let message = String::from_utf8_lossy(buffer.bytes()).into_owned();
         drop(buffer);
-        if message.is_empty() {
-            panic!("faultrix engine: internal error (status {status}, no message)");
-        }
+        assert!(!message.is_empty(), "faultrix engine: internal error (status {status}, no message)");
         panic!("{message}");
     }
     buffer
@@ -303,30 +306,7 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
     };
     let text_bytes = text.as_bytes();
 
-    spans.reserve(recipe_count);
-    // `while` over a known count and plain slice indexing cost no calls
-    // unoptimised, where iterators and `Vec` methods do.
-    let mut i = 0;
-    while i < recipe_count {
-        let [kind, a, b] = recipes[i];
-        i += 1;
-        let (a, b) = (a as usize, b as usize);
-        if a >= spans.len() || b >= spans.len() {
-            malformed("recipe refers to an unknown span");
-        }
-        let (a, b) = (spans[a], spans[b]);
-        let span = match kind {
-            RECIPE_RESOLVED_AT => a.resolved_at(b),
-            // Joining spans is not available on a stable compiler and the
-            // engine is told so; should a join arrive anyway, its first
-            // span is the closest location there is.
-            RECIPE_JOIN => a,
-            // Generated locals that user tokens must not see.
-            RECIPE_MIXED_SITE => Span::mixed_site(),
-            _ => malformed("unknown recipe kind"),
-        };
-        spans.push(span);
-    }
+    add_recipe_spans(&mut spans, recipes);
     let spans: &[Span] = &spans;
     let span_count = spans.len();
 
@@ -404,6 +384,36 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
     trees.into_iter().collect()
 }
 
+/// Appends the spans the engine's recipes make from earlier ones, each
+/// taking the next id.
+fn add_recipe_spans(spans: &mut Vec<Span>, recipes: &[[u32; RECIPE_WORDS]]) {
+    let count = recipes.len();
+    spans.reserve(count);
+    // `while` over a known count and plain slice indexing cost no calls
+    // unoptimised, where iterators and `Vec` methods do.
+    let mut i = 0;
+    while i < count {
+        let [kind, a, b] = recipes[i];
+        i += 1;
+        let (a, b) = (a as usize, b as usize);
+        if a >= spans.len() || b >= spans.len() {
+            malformed("recipe refers to an unknown span");
+        }
+        let (a, b) = (spans[a], spans[b]);
+        let span = match kind {
+            RECIPE_RESOLVED_AT => a.resolved_at(b),
+            // Joining spans is not available on a stable compiler and the
+            // engine is told so; should a join arrive anyway, its first
+            // span is the closest location there is.
+            RECIPE_JOIN => a,
+            // Generated locals that user tokens must not see.
+            RECIPE_MIXED_SITE => Span::mixed_site(),
+            _ => malformed("unknown recipe kind"),
+        };
+        spans.push(span);
+    }
+}
+
 /// The literal token with source text `text`. Parsing text goes through
 /// the compiler's lexer (a call into the compiler); a decimal integer
 /// without suffix or leading zero that fits in u64 is the same token as
@@ -425,10 +435,10 @@ fn literal(text: &str) -> Literal {
             return Literal::u64_unsuffixed(value);
         }
     }
-    match text.parse::<Literal>() {
-        Ok(literal) => literal,
-        Err(_) => panic!("faultrix engine: internal error: invalid literal `{text}` in output"),
-    }
+    let Ok(literal) = text.parse::<Literal>() else {
+        panic!("faultrix engine: internal error: invalid literal `{text}` in output");
+    };
+    literal
 }
 
 #[cfg(test)]

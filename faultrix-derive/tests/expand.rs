@@ -7,13 +7,14 @@
 //! Equality with the compiler: the tool's expansion of every item in the
 //! runtime crate's integration tests must be, token for token, what the
 //! compiler receives from the derive. Both go through rustc's
-//! `-Zunpretty=expanded` (under RUSTC_BOOTSTRAP=1), once with the real
+//! `-Zunpretty=expanded` (under `RUSTC_BOOTSTRAP=1`), once with the real
 //! derive and once with a stand-in derive that returns the tool's text for
 //! each item, so the comparison sees exactly the derive's output, expanded
 //! the same way.
 
 use std::collections::BTreeMap;
 use std::env;
+use std::fmt::Write as _;
 use std::fs;
 use std::io::Write;
 use std::path::{Path, PathBuf};
@@ -47,6 +48,8 @@ fn text(bytes: &[u8]) -> String {
 /// The tokens of Rust source text, comments and layout dropped:
 /// identifiers, lifetimes, literals (with their suffixes) and single
 /// punctuation characters, as a proc-macro token stream splits them.
+// One scanning loop with an arm per kind of token, read top to bottom.
+#[allow(clippy::too_many_lines)]
 fn tokens(source: &str) -> Vec<String> {
     let chars: Vec<char> = source.chars().collect();
     let mut out = Vec::new();
@@ -322,7 +325,7 @@ fn standard_input_options_and_formatting() {
 }
 
 /// The stand-in derive: returns, for the item whose name sits at
-/// file:line:column, the expansion the tool printed for it.
+/// `file:line:column`, the expansion the tool printed for it.
 const STAND_IN: &str = r#"
 extern crate proc_macro;
 use proc_macro::{TokenStream, TokenTree};
@@ -484,8 +487,8 @@ fn expansion_equals_what_the_compiler_receives() {
             stand.replace_range(start..word + 5, "stand_in::Error");
         }
         write_if_changed(&project.join(format!("src/bin/stand_{name}.rs")), &stand);
-        manifest.push_str(&format!("[[bin]]\nname = \"real_{name}\"\npath = \"src/bin/real_{name}.rs\"\n"));
-        manifest.push_str(&format!("[[bin]]\nname = \"stand_{name}\"\npath = \"src/bin/stand_{name}.rs\"\n"));
+        let _ = write!(manifest, "[[bin]]\nname = \"real_{name}\"\npath = \"src/bin/real_{name}.rs\"\n");
+        let _ = write!(manifest, "[[bin]]\nname = \"stand_{name}\"\npath = \"src/bin/stand_{name}.rs\"\n");
     }
     write_if_changed(&project.join("Cargo.toml"), &manifest);
     assert!(compared > 50, "only {compared} items expanded");

@@ -486,7 +486,7 @@
 //! | duplicate #\[source\] attribute / duplicate #\[from\] attribute / duplicate #\[backtrace\] attribute | two fields (or one twice) marked | mark one field |
 //! | #\[from\] is only supported on the source field, not any other field | `#[from]` beside a different `#[source]` | put `#[from]` on the source field |
 //! | deriving From requires no fields other than source and backtrace | `#[from]` next to other fields | drop `#[from]` and write `From` by hand, or remove the fields |
-//! | non-static lifetimes are not allowed in the source of an error, because std::error::Error requires the source is dyn Error + 'static | a borrowed source such as `&'a io::Error` | own the source, or borrow `'static` |
+//! | non-static lifetimes are not allowed in the source of an error, because `std::error::Error` requires the source is `dyn Error + 'static` | a borrowed source such as `&'a io::Error` | own the source, or borrow `'static` |
 //! | not expected here; the #\[error(...)\] attribute belongs on top of a struct or an enum variant | a message on a field | move it to the struct or variant |
 //! | not expected here; the #\[source\] (#\[from\], #\[backtrace\]) attribute belongs on a specific field | a field attribute on the struct, enum or variant | move it to the field |
 //! | union as errors are not supported | the derive on a `union` | use a struct or an enum |

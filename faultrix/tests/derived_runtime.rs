@@ -100,13 +100,14 @@ fn catch_all_types_as_from_and_transparent_sources() {
     #[error("root cause")]
     struct Root;
 
+    #[derive(Error, Debug)]
+    #[error("middle")]
+    struct Middle(#[source] Root);
+
     let config: AppError = CatchAll(Box::new(Root)).into();
     assert_eq!(config.to_string(), "config: root cause");
     assert!(config.source().unwrap().downcast_ref::<Root>().is_some());
 
-    #[derive(Error, Debug)]
-    #[error("middle")]
-    struct Middle(#[source] Root);
     // Transparent: Display and source both come from the wrapped error.
     let other = AppError::Other(CatchAll(Box::new(Middle(Root))));
     assert_eq!(other.to_string(), "middle");

@@ -17,6 +17,10 @@ pub enum Flags {
     #[error("all")]
     All = (1 << 3) | 1 << 4,
     #[error("compare")]
+    // Comparisons and shifts side by side, which a parser that takes `<`
+    // and `>` for generics would split. Clippy folds both `1 <= 2` and
+    // `3 << 1 > 2` to `true` and calls the operands equal.
+    #[allow(clippy::eq_op)]
     Compare = if 1 <= 2 && 3 << 1 > 2 { 64 } else { 0 },
 }
 

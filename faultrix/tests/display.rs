@@ -51,11 +51,15 @@ enum Kinds {
     OnlyArg,
 }
 
+// `fmt = path` functions take every field by reference, small `Copy` ones
+// too: that is how the derive calls them.
+#[allow(clippy::trivially_copy_pass_by_ref)]
 fn show_code(code: &u16, f: &mut fmt::Formatter) -> fmt::Result {
-    write!(f, "code {:03}", code)
+    write!(f, "code {code:03}")
 }
 
 mod render {
+    #[allow(clippy::trivially_copy_pass_by_ref)]
     pub fn pair(a: &u8, b: &String, f: &mut std::fmt::Formatter) -> std::fmt::Result {
         write!(f, "{a}/{b}")
     }

@@ -22,6 +22,9 @@ trait Fallback {
 }
 impl<T: ?Sized> Fallback for Probe<T> {}
 
+// The probes answer from the type alone; `self` is what lets method
+// resolution prefer the inherent method over the trait's.
+#[allow(clippy::unused_self)]
 impl<T: ?Sized + StdError> Probe<T> {
     fn is_error(&self) -> bool {
         true
@@ -30,6 +33,7 @@ impl<T: ?Sized + StdError> Probe<T> {
 
 struct DisplayProbe<T: ?Sized>(PhantomData<T>);
 impl<T: ?Sized> Fallback for DisplayProbe<T> {}
+#[allow(clippy::unused_self)]
 impl<T: ?Sized + fmt::Display> DisplayProbe<T> {
     fn is_display(&self) -> bool {
         true

@@ -105,7 +105,7 @@ typed_fields!(Option<Leaf>, T);
 fn field_types_from_type_fragments() {
     assert!(MaybeSource { inner: None }.source().is_none());
     let with = MaybeSource { inner: Some(Leaf) };
-    assert_eq!(with.source().map(|s| s.to_string()), Some("leaf".to_string()));
+    assert_eq!(with.source().map(ToString::to_string), Some("leaf".to_string()));
     assert_eq!(Generic { value: 5 }.to_string(), "value 5");
 }
 

@@ -63,7 +63,7 @@ fn display_lists_every_cause_numbered() {
 #[test]
 fn chain_walks_error_then_sources() {
     let err = three_levels();
-    let messages: Vec<String> = chain(&err).map(|e| e.to_string()).collect();
+    let messages: Vec<String> = chain(&err).map(ToString::to_string).collect();
     assert_eq!(messages, ["cannot load `a.cfg`", "cannot read block 7", "disk unplugged"]);
     assert_eq!(chain(&Root).count(), 1);
     let report = Report::new(err);

@@ -33,7 +33,9 @@ impl Deref for CatchAll {
     }
 }
 
-/// What a generated `source` method returns for a field.
+/// What a generated `source` method returns for a field: always `Some`,
+/// since the point is the coercion to the returned type.
+#[allow(clippy::unnecessary_wraps)]
 fn source_of<'a>(dyn_error: &'a (dyn Error + 'static)) -> Option<&'a (dyn Error + 'static)> {
     Some(dyn_error)
 }
@@ -62,16 +64,19 @@ fn as_dyn_error_reaches_every_kind_of_source() {
 
 #[test]
 fn as_dyn_error_through_optional_sources() {
-    // Generated code writes `self.field.as_ref()?.as_dyn_error()`.
+    // Generated code writes `self.field.as_ref()?.as_dyn_error()`, on a
+    // reference to the `Option` field.
+    #[allow(clippy::ref_option)]
     fn source(field: &Option<Box<dyn StdError + Send + Sync>>) -> Option<&(dyn Error + 'static)> {
         Some(field.as_ref()?.as_dyn_error())
     }
-    assert!(source(&None).is_none());
-    assert_eq!(source(&Some("inner".into())).unwrap().to_string(), "inner");
-
+    #[allow(clippy::ref_option)]
     fn source_catch_all(field: &Option<CatchAll>) -> Option<&(dyn Error + 'static)> {
         Some(field.as_ref()?.as_dyn_error())
     }
+
+    assert!(source(&None).is_none());
+    assert_eq!(source(&Some("inner".into())).unwrap().to_string(), "inner");
     assert!(source_catch_all(&None).is_none());
     let wrapped = Some(CatchAll(Box::new(Leaf("deep"))));
     assert_eq!(source_catch_all(&wrapped).unwrap().to_string(), "deep");
@@ -142,12 +147,12 @@ fn var_prints_what_the_pointer_format_prints() {
     let boxed = Box::new(3i64);
     // Var wraps the reference to the field, as generated code does.
     let cases = [
-        (format!("{:p}", Var(&reference)), format!("{:p}", reference)),
-        (format!("{:p}", Var(&raw)), format!("{:p}", raw)),
-        (format!("{:p}", Var(&raw_mut)), format!("{:p}", raw_mut)),
-        (format!("{:p}", Var(&boxed)), format!("{:p}", boxed)),
-        (format!("{:#20p}", Var(&raw)), format!("{:#20p}", raw)),
-        (format!("{:>24p}", Var(&reference)), format!("{:>24p}", reference)),
+        (format!("{:p}", Var(&reference)), format!("{reference:p}")),
+        (format!("{:p}", Var(&raw)), format!("{raw:p}")),
+        (format!("{:p}", Var(&raw_mut)), format!("{raw_mut:p}")),
+        (format!("{:p}", Var(&boxed)), format!("{boxed:p}")),
+        (format!("{:#20p}", Var(&raw)), format!("{raw:#20p}")),
+        (format!("{:>24p}", Var(&reference)), format!("{reference:>24p}")),
     ];
     for (ours, std) in &cases {
         assert_eq!(ours, std);

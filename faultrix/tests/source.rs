@@ -137,7 +137,7 @@ enum CatchAllVariants {
 }
 
 fn text(e: Option<&(dyn StdError + 'static)>) -> Option<String> {
-    e.map(|e| e.to_string())
+    e.map(ToString::to_string)
 }
 
 #[test]

@@ -11,6 +11,7 @@
 
 use std::collections::BTreeMap;
 use std::env;
+use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
@@ -29,7 +30,7 @@ fn ui() {
     let bless = env::var_os("FAULTRIX_BLESS").is_some_and(|v| v != "0");
     let mut failures = Vec::new();
     for (name, source) in &cases {
-        let diagnostics = messages.get(name).map(|m| m.as_slice()).unwrap_or_default();
+        let diagnostics = messages.get(name).map(Vec::as_slice).unwrap_or_default();
         let actual =
             normalise(&diagnostics.iter().map(|d| d.rendered.as_str()).collect::<String>(), &crate_dir);
         let expected_path = source.with_extension("stderr");
@@ -92,10 +93,11 @@ fn write_project(project: &Path, crate_dir: &Path, cases: &BTreeMap<String, Path
     for (name, source) in cases {
         let text = fs::read_to_string(source).expect("read a case");
         if let Some(edition) = text.lines().next().and_then(|l| l.strip_prefix("//@ edition: ")) {
-            manifest.push_str(&format!(
+            let _ = write!(
+                manifest,
                 "\n[[bin]]\nname = {name:?}\npath = \"src/bin/{name}.rs\"\nedition = {:?}\n",
                 edition.trim()
-            ));
+            );
         }
     }
     write_if_changed(&project.join("Cargo.toml"), &manifest);
@@ -160,9 +162,11 @@ fn build(project: &Path) -> BTreeMap<String, Vec<Diagnostic>> {
             .or_default()
             .push(Diagnostic { level: level.to_string(), rendered: rendered.to_string() });
     }
-    if messages.is_empty() && !output.status.success() {
-        panic!("cargo failed without compiler messages:\n{}", String::from_utf8_lossy(&output.stderr));
-    }
+    assert!(
+        !messages.is_empty() || output.status.success(),
+        "cargo failed without compiler messages:\n{}",
+        String::from_utf8_lossy(&output.stderr)
+    );
     messages
 }
 

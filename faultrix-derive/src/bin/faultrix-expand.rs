@@ -205,5 +205,5 @@ fn main() -> ExitCode {
         }
         worst = worst.max(status);
     }
-    ExitCode::from(worst.clamp(0, 2) as u8)
+    ExitCode::from(u8::try_from(worst.clamp(0, 2)).unwrap_or(2))
 }
