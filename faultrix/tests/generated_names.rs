@@ -2,6 +2,9 @@
 // parameter and the bindings a message's placeholders make. The generated
 // names must not shadow the fields, nor the fields them.
 #![deny(warnings)]
+// Public fields named with a leading underscore are what this file tests;
+// `fmt = path` functions receive every field by reference.
+#![allow(clippy::pub_underscore_fields, clippy::trivially_copy_pass_by_ref)]
 
 use faultrix::Error;
 use std::fmt;

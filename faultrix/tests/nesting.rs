@@ -7,6 +7,9 @@
 //! rustc's own checks of a type that deep (drop check) need a recursion
 //! limit above it.
 #![recursion_limit = "2048"]
+// The nesting is the point of the test: the argument's parentheses, and
+// the field's type.
+#![allow(clippy::double_parens, clippy::type_complexity)]
 
 use faultrix::Error;
 
