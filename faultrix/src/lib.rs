@@ -457,13 +457,18 @@
 //!   1.81).
 //! - A C++20 compiler for the host: the derive's engine is C++ (standard
 //!   library only) that the build script compiles with `CXX` (`c++` by
-//!   default): g++, clang++ or MSVC's `cl`. Known to work: g++ 12 and
-//!   clang++ 14; see the README's Requirements section for the versions.
+//!   default): g++ 10, clang++ 11 or Visual Studio 2019 16.11 (MSVC's
+//!   `cl`) or newer. A compiler that cannot be found, or that lacks C++20,
+//!   is one clear error of the build script.
 //!
 //! # Limits
 //!
-//! Input nested more than 256 groups or types deep is refused with the
-//! compile error "nesting too deep for #[derive(Error)]".
+//! The derive accepts format arguments, field types and bounds nested up
+//! to 4,096 levels deep (groups, types, bounds and generic arguments each
+//! count as one level); deeper input is the compile error "nesting too
+//! deep for #[derive(Error)]" at the first token past the limit. rustc
+//! itself may stop sooner: it overflows on parenthesised expressions of a
+//! couple of thousand levels.
 //!
 //! # Compile errors
 //!

@@ -140,8 +140,8 @@ TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const Tok
 
 namespace fx {
 
-// Without the generic member access feature the compiler rejects
-// `provide`; the backtrace is then simply not offered.
+// Written only when the host says it can provide (the proc-macro always
+// does: the runtime's macros decide for the compiler at hand).
 
 TokenStream provide_method(const Struct& input) {
   using namespace expand_provide_detail;
