@@ -285,7 +285,10 @@ def gen_message(rng, c, skip, families, item):
                 argname = "arg%d" % len(m.args)
                 if rng.random() < 0.3:
                     argname = "__display_" + plain_name(f.name) if f.name else argname
-                if any(a[0] == argname for a in m.args):
+                # A named argument is what a placeholder of its name
+                # formats, field or not: keep it apart from field names the
+                # message's placeholders may use.
+                if any(a[0] == argname for a in m.args) or any(g.name == argname for g in c.fields):
                     argname = "arg%d" % len(m.args)
                 m.args.append((argname, expr, expected))
                 m.segments.append(("named", argname, spec))
