@@ -3,6 +3,7 @@
 
 #include "derive/fmt.h"
 #include "derive/generics.h"
+#include "tokens/chars.h"
 #include "tokens/opt.h"
 #include "tokens/str.h"
 #include "tokens/vec.h"
@@ -74,11 +75,58 @@ Result<Variant> Variant::from_parsed(const tree::Variant& variant, const ParamsI
   return out;
 }
 
+namespace ast_detail {
+
+void mark_field_named(Vec<Field>& fields, Str name) {
+  for (Field& field : fields) {
+    if (field.member.is_named() && field.member.ident().stripped() == name) field.named_in_args = true;
+  }
+}
+
+// Marks the named fields that an identifier of the message's explicit
+// arguments names bare, at any depth (macro fragments included). The
+// locals that `.name` shorthand was rewritten to are not the user's words
+// and do not count. Over-counting (a named argument `code = ...`, a closure
+// parameter) only keeps the field under its own name. A width or precision
+// `name$` in the format string is left to the formatting macro, which
+// captures the local of that name: such a name counts too.
+void mark_fields_named_in_args(Vec<Field>& fields, const Display& display) {
+  Str message = display.message_value;
+  if (message.find('$') != Str::npos) {
+    size_t pos = 0;
+    while (pos < message.size()) {
+      size_t len = 1;
+      uint32_t c = utf8_decode(message, pos, len);
+      if (!is_id_start(c)) {
+        pos += len == 0 ? 1 : len;
+        continue;
+      }
+      Str rest = message.substr(pos);
+      Str name = take_ident(rest);
+      pos += name.size();
+      if (!rest.empty() && rest.front() == '$') mark_field_named(fields, name);
+    }
+  }
+
+  const Vec<Token>& tokens = display.arg_tokens.entries();
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (!t.is_ident()) continue;
+    bool rewritten = false;
+    for (const ShorthandLocal& local : display.arg_locals) rewritten = rewritten || local.entry == i;
+    if (rewritten) continue;
+    mark_field_named(fields, strip_raw_prefix(t.text));
+  }
+}
+
+}  // namespace ast_detail
+
 Result<Struct> Struct::from_parsed(const tree::DeriveInput& item) {
   FX_TRY_ASSIGN(attrs, get(item.attrs));
   ParamsInScope scope(item.generics);
   FX_TRY_ASSIGN(fields, Field::multiple_from_parsed(item.fields, scope));
   if (attrs.display) {
+    ast_detail::mark_fields_named_in_args(fields, *attrs.display);
     FX_TRY(expand_shorthand(*attrs.display, fields, container_kind_from_struct(item.fields)));
   }
   Struct out;
@@ -113,6 +161,7 @@ Result<Enum> Enum::from_parsed(const tree::DeriveInput& item) {
     ast_detail::inherit_display(variant.attrs, attrs);
     // An inherited message is rewritten against this variant's own fields.
     if (variant.attrs.display) {
+      ast_detail::mark_fields_named_in_args(variant.fields, *variant.attrs.display);
       FX_TRY(expand_shorthand(*variant.attrs.display, variant.fields, container_kind_from_variant(node)));
     }
     variants.push_back(move(variant));

@@ -35,6 +35,10 @@ struct Field {
   MemberUnraw member;
   const tree::Type* ty = nullptr;
   bool uses_type_param = false;
+  // Whether the explicit arguments of the message that applies to this
+  // field's struct or variant name it bare (`code` in `"{}", code + 1`):
+  // only then is a named field bound under its own name (see field_local).
+  bool named_in_args = false;
 
   static Result<Field> from_parsed(uint32_t position, const tree::Field& field, const ParamsInScope& scope);
   static Result<Vec<Field>> multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope);

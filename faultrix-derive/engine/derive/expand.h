@@ -76,9 +76,14 @@ TokenStream fields_pat(const Vec<Field>& fields);
 const tree::Type* type_parameter_of_option(const tree::Type& ty);
 bool type_is_option(const tree::Type& ty);
 TokenStream unoptional_type(const tree::Type& ty);
-// The local a field is bound to by `fields_pat`: the member's local form for
-// a named field, "_N" at the member's span for the field at position N.
-void field_local(const MemberUnraw& member, TokenStream& out);
+// The local a field is bound to by `fields_pat`, as the pattern binds it:
+// "_N" at the member's span for the field at position N; for a named field
+// named bare in the message's arguments the member's local form; for every
+// other named field "__self_" + its name at the mixed site.
+void field_local(const Field& field, TokenStream& out);
+// The same local written where generated or user code refers to it: at
+// `location`, resolved where the pattern binds it.
+void field_local(const Field& field, Span location, TokenStream& out);
 // `self.member`, the `.` at `span` (`self` stays at the call site, where the
 // method's `self` parameter is).
 TokenStream self_member(const MemberUnraw& member, Span span = Span::call_site());

@@ -43,14 +43,14 @@ TokenStream display_arm(const TokenStream& ty, const Variant& variant, InferredB
     path.append(variant.attrs.fmt->path);
     TokenStream vars;
     for (const Field& field : variant.fields) {
-      field_local(field.member, vars);
+      field_local(field, vars);
       vars.punct(',', Spacing::Alone);
     }
     display = fmt_call.expand({{"path", path}, {"vars", vars}, {"formatter", formatter_ident()}});
   } else if (variant.attrs.transparent) {
     implied.insert({0, Trait::Display});
     TokenStream only;
-    field_local(variant.fields.at(0).member, only);
+    field_local(variant.fields.at(0), only);
     display = transparent_display.expand({{"only", only}, {"formatter", formatter_ident()}});
   } else {
     internal_error("impl_enum: a variant without a message reached the Display impl");

@@ -4,12 +4,34 @@
 
 #include "derive/expand.h"
 #include "tokens/fail.h"
+#include "tokens/span.h"
 #include "tokens/str.h"
 #include "tokens/vec.h"
 
 namespace fx {
 
-void field_local(const MemberUnraw& member, TokenStream& out) {
+// A named field gets an internal local unless the message's arguments name
+// it bare. A field may be called like anything that is in scope where the
+// type is declared: a unit struct, a unit or tuple variant (`Some`, `None`,
+// `Ok`, `Err`), a constant. A pattern binding of that name is a path
+// pattern, not a new local, so `let Self { Some, .. } = self;` cannot
+// compile, and no form of binding under that name can. The internal local
+// is at the mixed site: no user token sees it and it never resolves to an
+// item. A field the arguments name bare (`"{}", code + 1`) must keep its
+// own name for those arguments to find it; such a name is a local in the
+// user's own code already.
+bool field_has_internal_local(const Field& field) { return field.member.is_named() && !field.named_in_args; }
+
+String internal_local_text(const MemberUnraw& member) {
+  return "__self_" + String(member.ident().stripped());
+}
+
+void field_local(const Field& field, TokenStream& out) {
+  const MemberUnraw& member = field.member;
+  if (field_has_internal_local(field)) {
+    out.ident(internal_local_text(member), mixed_site());
+    return;
+  }
   if (member.is_named()) {
     member.to_tokens(out);
     return;
@@ -17,6 +39,15 @@ void field_local(const MemberUnraw& member, TokenStream& out) {
   // "_N" carries the member's span, so that a type error about the binding
   // points at the field.
   out.ident(positional_local_name(member.index()), member.span());
+}
+
+void field_local(const Field& field, Span location, TokenStream& out) {
+  const MemberUnraw& member = field.member;
+  if (field_has_internal_local(field)) {
+    out.ident(internal_local_text(member), resolved_at(location, mixed_site()));
+    return;
+  }
+  out.ident(member.local_text(), resolved_at(location, member.span()));
 }
 
 TokenStream self_member(const MemberUnraw& member, Span span) {
@@ -64,9 +95,15 @@ TokenStream fields_pat(const Vec<Field>& fields) {
       internal_error("fields_pat: named and positional members in one container");
     }
     if (i != 0) inner.punct(',', Spacing::Alone);
-    // Named: field shorthand, the local form of the name is both the field
-    // and the binding, which keeps keyword-named fields (r#type) valid.
-    field_local(member, inner);
+    if (field_has_internal_local(fields[i])) {
+      // `member: local`.
+      member.to_tokens(inner);
+      inner.punct(':', Spacing::Alone);
+    }
+    // Otherwise named: field shorthand, the local form of the name is both
+    // the field and the binding, which keeps keyword-named fields (r#type)
+    // valid.
+    field_local(fields[i], inner);
   }
   TokenStream out;
   out.group(named ? Delimiter::Brace : Delimiter::Parenthesis, inner);

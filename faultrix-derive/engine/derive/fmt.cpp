@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "derive/expand.h"
 #include "derive/private.h"
 #include "tokens/chars.h"
 #include "tokens/context.h"
@@ -143,7 +144,7 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Vec<Field>& fields,
   // The local is found where the field is declared but reported at the
   // format string.
   TokenStream local;
-  local.ident(field.member.local_text(), resolved_at(message_span, field.member.span()));
+  field_local(field, message_span, local);
 
   rw.local_bindings.emplace_back(binding.to_local(),
                                  binding_value(local, empty_format_spec, trait, message_span));

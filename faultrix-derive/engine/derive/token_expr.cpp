@@ -5,6 +5,7 @@
 #include "derive/token_expr.h"
 
 #include "derive/ast.h"
+#include "derive/expand.h"
 #include "derive/unraw.h"
 #include "syntax/parse.h"
 #include "tokens/context.h"
@@ -259,7 +260,11 @@ void resolve_shorthand_locals(TokenStream& tokens, const Vec<ShorthandLocal>& lo
     for (const Field& field : fields) {
       if (field.member != local.member) continue;
       Token& t = tokens.mutable_entries()[local.entry];
-      t.span = resolved_at(t.span, field.member.span());
+      TokenStream written;
+      field_local(field, t.span, written);
+      const Token& w = written.entries().front();
+      t.text = w.text;
+      t.span = w.span;
       break;
     }
   }

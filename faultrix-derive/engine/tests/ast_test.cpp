@@ -92,6 +92,42 @@ TEST_F(AstTest, EnumTransparentAndFmtAreInheritedToo) {
   }
 }
 
+TEST_F(AstTest, FieldsNamedBareInTheArguments) {
+  // Any identifier of the arguments at any depth, raw or not, names a field;
+  // `.name` shorthand and placeholders do not.
+  Input s = model_ok(R"(#[error("{y}", f(r#code, [other]), .x, x.len())]
+    struct S { code: u8, other: u8, x: u8, y: u8, z: u8 })");
+  const bool expected[] = {true, true, true, false, false};
+  ASSERT_EQ(s.struct_->fields.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(s.struct_->fields[i].member.text());
+    EXPECT_EQ(s.struct_->fields[i].named_in_args, expected[i]);
+  }
+  Input only_shorthand = model_ok(R"(#[error("{}", .x + 1)] struct S { x: u8 })");
+  EXPECT_FALSE(only_shorthand.struct_->fields[0].named_in_args);
+  // A width or precision named in the format string is captured by the
+  // formatting macro under that name.
+  Input spec = model_ok(R"(#[error("{v:>width$} {:.prec$} {w}$", 1.5)]
+    struct S { v: u8, width: usize, prec: usize, w: u8 })");
+  const bool in_spec[] = {false, true, true, false};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(spec.struct_->fields[i].member.text());
+    EXPECT_EQ(spec.struct_->fields[i].named_in_args, in_spec[i]);
+  }
+
+  // Per variant, against the message that applies to it: its own, or the
+  // enum's copy.
+  Input e = model_ok(R"(#[error("{}", code)] enum E {
+      A { code: u8 },
+      #[error("{}", .code)] B { code: u8 },
+      #[error(fmt = show)] C { code: u8 },
+    })");
+  ASSERT_EQ(e.enum_->variants.size(), 3u);
+  EXPECT_TRUE(e.enum_->variants[0].fields[0].named_in_args);
+  EXPECT_FALSE(e.enum_->variants[1].fields[0].named_in_args);
+  EXPECT_FALSE(e.enum_->variants[2].fields[0].named_in_args);
+}
+
 TEST_F(AstTest, TypeParameterUse) {
   Input s = model_ok(
       "struct S<'a, T, const N: usize> { a: T, b: Option<T>, c: &'a T, d: [u8; N], e: String, f: T::Assoc }");

@@ -184,20 +184,25 @@ TEST_F(ExpandEnumTest, DisplayArms) {
       #[error(fmt = Self::show)] CustomTuple(T, u8),
       #[error(transparent)] Forward(U),
       #[error("{self}")] Recursive,
+      #[error("{}", .code + code)] Bare { code: u8, Some: u8 },
+      #[error("{}", .Some)] Shorthand { Some: u8 },
     })");
   EXPECT_TOKENS(method(out, "fmt"), std::string(kFmtSig) + " use ::faultrix::__private21::AsDisplay as _; " +
                                         kMatchAllow + R"( match self {
       E::Unit {} => __formatter.write_str("unit"),
-      E::Named { x, y, z } => match (x, y.as_display(),) {
+      E::Named { x: __self_x, y: __self_y, z: __self_z } => match (__self_x, __self_y.as_display(),) {
         (__field_x, __display_y,) => ::core::write!(__formatter, "{__field_x:?} and {__display_y}")
       },
-      E::Custom { r#type, other } => path::to::show(r#type, other, __formatter),
+      E::Custom { r#type: __self_type, other: __self_other } =>
+        path::to::show(__self_type, __self_other, __formatter),
       E::CustomTuple(_0, _1) => Self::show(_0, _1, __formatter),
       E::Forward(_0) => ::core::fmt::Display::fmt(_0, __formatter),
       E::Recursive {} => {
         #[warn(unconditional_recursion)] fn _fmt() { _fmt() }
         ::core::write!(__formatter, "{self}")
       },
+      E::Bare { code, Some: __self_Some } => ::core::write!(__formatter, "{}", code + code),
+      E::Shorthand { Some: __self_Some } => ::core::write!(__formatter, "{}", __self_Some),
     } })");
   // Only messages and transparent variants bound the Display impl; fmt
   // functions state their own requirements.

@@ -81,32 +81,63 @@ TEST_F(ExpandFieldsTest, UnoptionalTypeKeepsTheTypesSpans) {
 TEST_F(ExpandFieldsTest, FieldPatterns) {
   struct Case {
     const char* item;
+    bool named_in_args;  // for every field
     const char* pattern;
   };
   const Case cases[] = {
-      {"struct S;", "{}"},
-      {"struct S {}", "{}"},
-      {"struct S();", "{}"},
-      {"struct S { a: u8, b: String }", "{ a, b }"},
-      // Keyword names stay raw; others lose a needless prefix.
-      {"struct S { r#type: u8, r#kind: u8, r#match: u8 }", "{ r#type, kind, r#match }"},
-      {"struct S(u8, String);", "(_0, _1)"},
-      {"struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8);",
+      {"struct S;", false, "{}"},
+      {"struct S {}", false, "{}"},
+      {"struct S();", false, "{}"},
+      // Named fields bind internal locals, whatever their names are.
+      {"struct S { a: u8, b: String }", false, "{ a: __self_a, b: __self_b }"},
+      {"struct S { Some: u8, None: Option<u8> }", false, "{ Some: __self_Some, None: __self_None }"},
+      {"struct S { r#type: u8, r#kind: u8, r#match: u8 }", false,
+       "{ r#type: __self_type, kind: __self_kind, r#match: __self_match }"},
+      // Fields the arguments name bare use the shorthand. Keyword names stay
+      // raw; others lose a needless prefix.
+      {"struct S { a: u8, b: String }", true, "{ a, b }"},
+      {"struct S { r#type: u8, r#kind: u8, r#match: u8 }", true, "{ r#type, kind, r#match }"},
+      // Tuple fields are "_N" either way.
+      {"struct S(u8, String);", false, "(_0, _1)"},
+      {"struct S(u8, String);", true, "(_0, _1)"},
+      {"struct S(u8, u8, u8, u8, u8, u8, u8, u8, u8, u8, u8);", false,
        "(_0, _1, _2, _3, _4, _5, _6, _7, _8, _9, _10)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Vec<Field> fields = fields_of(parse(c.item));
+    for (Field& f : fields) f.named_in_args = c.named_in_args;
     EXPECT_TOKENS(fields_pat(fields), c.pattern);
   }
+  // One pattern may mix the two forms.
+  Vec<Field> mixed = fields_of(parse("struct S { code: u8, Some: u8 }"));
+  mixed[0].named_in_args = true;
+  EXPECT_TOKENS(fields_pat(mixed), "{ code, Some: __self_Some }");
 }
 
 TEST_F(ExpandFieldsTest, PatternBindingsCarryTheMembersSpans) {
+  // Named in the arguments: the shorthand at the member's span.
   Vec<Field> named = fields_of(parse("struct S { path: u8, r#kind: u8 }"));
+  for (Field& f : named) f.named_in_args = true;
   TokenStream pat = fields_pat(named);
   const Token* inner = pat.begin()->inner_begin();
   EXPECT_EQ(covered(inner[0].span), "path");
   EXPECT_EQ(covered(inner[2].span), "r#kind");
+
+  // Otherwise: the member at its span, then the local at the mixed site.
+  Vec<Field> internal = fields_of(parse("struct S { path: u8, r#type: u8 }"));
+  TokenStream ipat = fields_pat(internal);
+  ASSERT_EQ(ipat.begin()->len, 7u);
+  const Token* i = ipat.begin()->inner_begin();
+  EXPECT_EQ(covered(i[0].span), "path");
+  EXPECT_TRUE(i[1].is_punct(':'));
+  EXPECT_EQ(i[2].text, "__self_path");
+  EXPECT_EQ(i[2].span, ctx().mixed_site());
+  // A raw member is written at the call site, as today's shorthand is.
+  EXPECT_EQ(i[4].text, "r#type");
+  EXPECT_TRUE(i[4].span.is_call_site());
+  EXPECT_EQ(i[6].text, "__self_type");
+  EXPECT_EQ(i[6].span, ctx().mixed_site());
 
   Vec<Field> tuple = fields_of(parse("struct S(u8, u8);"));
   tuple[1].member = MemberUnraw::unnamed(1, named[0].member.span());

@@ -60,7 +60,8 @@ TEST_F(ExpandStructTest, ImplShapes) {
        cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
             "::core::option::Option::Some(self.cause.as_dyn_error()) } }", kDisplayImpl,
             "::core::fmt::Display for E", kFmtSig,
-            "#[allow(unused_variables, deprecated)] let Self { cause, other } = self; "
+            "#[allow(unused_variables, deprecated)] let Self { cause: __self_cause, other: __self_other } = "
+            "self; "
             "__formatter.write_str(\"failed\") } }"})},
       {"#[error(\"failed\")] struct E { #[from] source: Option<C>, backtrace: Backtrace }",
        cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
@@ -71,7 +72,8 @@ TEST_F(ExpandStructTest, ImplShapes) {
             "} "
             "::faultrix::__private21::provide_backtrace!(request, &self.backtrace); } } }",
             kDisplayImpl, "::core::fmt::Display for E", kFmtSig,
-            "#[allow(unused_variables, deprecated)] let Self { source, backtrace } = self; "
+            "#[allow(unused_variables, deprecated)] let Self { source: __self_source, backtrace: "
+            "__self_backtrace } = self; "
             "__formatter.write_str(\"failed\") } }",
             "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
             "impl ::core::convert::From<C> for E { #[allow(clippy::redundant_field_names)] "
@@ -96,12 +98,21 @@ TEST_F(ExpandStructTest, ImplShapes) {
             "use ::faultrix::__private21::AsDisplay as _; #[allow(unused_variables, deprecated)] "
             "let Self(_0) = self; match (_0.as_display(),) { (__display0,) => "
             "::core::write!(__formatter, \"code {__display0}\") } } }"})},
+      // Only a field the arguments name bare keeps its own name.
+      {"#[error(\"{x} {}\", code + 1)] struct E { code: u8, x: u8, Some: u8 }",
+       cat({kErrorImpl, "::faultrix::__private21::Error for E {}", kDisplayImpl, "::core::fmt::Display for E",
+            kFmtSig,
+            "use ::faultrix::__private21::AsDisplay as _; #[allow(unused_variables, deprecated)] "
+            "let Self { code, x: __self_x, Some: __self_Some } = self; "
+            "match (__self_x.as_display(),) { (__display_x,) => "
+            "::core::write!(__formatter, \"{__display_x} {}\", code + 1) } } }"})},
       // A raw type name keeps its prefix in every header.
       {"#[error(\"x\")] struct r#Match { #[from] source: C }",
        cat({kErrorImpl, "::faultrix::__private21::Error for r#Match {", kSourceSig,
             "::core::option::Option::Some(self.source.as_dyn_error()) } }", kDisplayImpl,
             "::core::fmt::Display for r#Match", kFmtSig,
-            "#[allow(unused_variables, deprecated)] let Self { source } = self; __formatter.write_str(\"x\") "
+            "#[allow(unused_variables, deprecated)] let Self { source: __self_source } = self; "
+            "__formatter.write_str(\"x\") "
             "} }",
             "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
             "impl ::core::convert::From<C> for r#Match { #[allow(clippy::redundant_field_names)] "

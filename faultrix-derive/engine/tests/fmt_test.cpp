@@ -82,7 +82,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"path code",
        R"("failed at {path}: {code:?}")",
        "failed at {__display_path}: {__field_code:?}",
-       {{"__display_path", "path.as_display()"}, {"__field_code", "code"}},
+       {{"__display_path", "__self_path.as_display()"}, {"__field_code", "__self_code"}},
        {{0, Trait::Display}, {1, Trait::Debug}},
        true},
       {"#1",
@@ -100,17 +100,17 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{{x}} {{{x}}}")",
        "{{x}} {{{__display_x}}}",
-       {{"__display_x", "x.as_display()"}},
+       {{"__display_x", "__self_x.as_display()"}},
        {{0, Trait::Display}},
        true},
       // Placeholders without a name or index are the macro's.
       {"x", R"("{} {:?} {:>4}")", nullptr, {}, {}},
       // A raw placeholder stays; the plain name finds the raw field, whose
-      // local must be raw again.
+      // local is the internal one of its plain name.
       {"r#type",
        R"("{r#type} {type}")",
        "{r#type} {__display_type}",
-       {{"__display_type", "r#type.as_display()"}},
+       {{"__display_type", "__self_type.as_display()"}},
        {{0, Trait::Display}},
        true},
       {"kind", R"("{_} {_kind}")", nullptr, {}, {}, true},
@@ -119,19 +119,19 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{x} {x}")",
        "{__display_x} {__display_x}",
-       {{"__display_x", "x.as_display()"}},
+       {{"__display_x", "__self_x.as_display()"}},
        {{0, Trait::Display}},
        true},
       {"x",
        R"("{x} {x:?}")",
        "{__display_x} {__field_x:?}",
-       {{"__display_x", "x.as_display()"}, {"__field_x", "x"}},
+       {{"__display_x", "__self_x.as_display()"}, {"__field_x", "__self_x"}},
        {{0, Trait::Debug}, {0, Trait::Display}},
        true},
       {"x",
        R"("{x:?} {x:x} {x:?}")",
        "{__field_x:?} {__field_x:x} {__field_x:?}",
-       {{"__field_x", "x"}},
+       {{"__field_x", "__self_x"}},
        {{0, Trait::Debug}, {0, Trait::LowerHex}}},
       // An explicit argument of the field's name shadows the field.
       {"x", R"("{x}", x = 1)", nullptr, {}, {}},
@@ -140,14 +140,14 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{x}", __display_x = 1, ___display_x = 2)",
        "{____display_x}",
-       {{"____display_x", "x.as_display()"}},
+       {{"____display_x", "__self_x.as_display()"}},
        {{0, Trait::Display}},
        true},
       // So does a field of that name, which the arguments may name.
       {"x __display_x ___display_x",
        R"("{x}", .__display_x)",
        "{____display_x}",
-       {{"____display_x", "x.as_display()"}},
+       {{"____display_x", "__self_x.as_display()"}},
        {{0, Trait::Display}},
        true},
       // `self` is not a field; with an empty format spec it formats the value being
@@ -170,7 +170,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("é {x} ü")",
        "é {__display_x} ü",
-       {{"__display_x", "x.as_display()"}},
+       {{"__display_x", "__self_x.as_display()"}},
        {{0, Trait::Display}},
        true},
       // Names follow the identifier rules of the language, letters of any
@@ -179,7 +179,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"gr größe",
        R"("{größe} {ä:?}")",
        "{__display_größe} {ä:?}",
-       {{"__display_größe", "größe.as_display()"}},
+       {{"__display_größe", "__self_größe.as_display()"}},
        {{1, Trait::Display}},
        true},
   };
@@ -318,10 +318,12 @@ TEST_F(FmtTest, NumbersInNamedContainersAreNeverAmbiguous) {
 
 TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
   Vec<Field> fields = make_fields("path ptr");
+  // `path` as if the arguments named it bare: it keeps its own name. `ptr`
+  // gets the internal local.
+  fields[0].named_in_args = true;
   Display d = make_display(R"("at \"{path}\" {ptr:p}")");
   Span message_span = d.message_token.span;
   Span path_span = fields[0].member.span();
-  Span ptr_span = fields[1].member.span();
   ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
 
   EXPECT_EQ(d.message_value, "at \"{__display_path}\" {__pointer_ptr:p}");
@@ -333,8 +335,9 @@ TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
   EXPECT_EQ(d.local_bindings[0].first.begin()->span, message_span);
   EXPECT_EQ(d.local_bindings[1].first.begin()->span, message_span);
 
-  // A field's local resolves where the field is declared but is located at
-  // the message.
+  // A field's local resolves where the field pattern binds it (at the field
+  // for a field named in the arguments, at the mixed site otherwise) but is
+  // located at the message.
   auto expect_resolved = [&](Span s, Span field_span) {
     const Context::SpanEntry& e = ctx().entry(s);
     EXPECT_EQ(e.kind, Context::SpanEntry::Kind::Resolved);
@@ -342,6 +345,7 @@ TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
     EXPECT_EQ(e.b, field_span.id);
   };
   const TokenStream& display_value = d.local_bindings[0].second;
+  EXPECT_EQ(display_value.begin()->text, "path");
   expect_resolved(display_value.begin()->span, path_span);
   // `.as_display()` sits at the message too.
   for (const Token* t = display_value.begin() + 1; t != display_value.end(); t = t->next()) {
@@ -360,7 +364,8 @@ TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
     EXPECT_TRUE(t->span.is_call_site()) << t->text;
   }
   ASSERT_NE(group, nullptr);
-  expect_resolved(group->inner_begin()->span, ptr_span);
+  EXPECT_EQ(group->inner_begin()->text, "__self_ptr");
+  expect_resolved(group->inner_begin()->span, ctx().mixed_site());
 }
 
 TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {

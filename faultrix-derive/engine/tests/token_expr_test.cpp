@@ -183,15 +183,27 @@ TEST_F(TokenExprTest, LocalsResolveAtTheirFields) {
     fields.push_back(f);
   }
   Span count_field = names.begin()->span;
+  // A field the arguments name bare keeps its own name, found at the field.
+  fields[0].named_in_args = true;
   TokenStream out = run_ok(", .count + .missing");
   Span count_arg = out.begin()[1].span;
   Span missing_arg = out.begin()[3].span;
   resolve_shorthand_locals(out, locals, fields);
-  const Context::SpanEntry& e = ctx().entry(out.begin()[1].span);
-  EXPECT_EQ(e.kind, Context::SpanEntry::Kind::Resolved);
-  EXPECT_EQ(e.a, count_arg.id);
-  EXPECT_EQ(e.b, count_field.id);
+  EXPECT_EQ(out.begin()[1].text, "count");
+  EXPECT_TRUE(resolved_at(out.begin()[1].span, count_arg, count_field));
   EXPECT_EQ(out.begin()[3].span, missing_arg);
+  EXPECT_EQ(out.begin()[3].text, "missing");
+
+  // Any other named field is the internal local, at the argument but
+  // resolved at the mixed site, where the field pattern binds it.
+  fields[0].named_in_args = false;
+  TokenStream internal = run_ok(", .count + .missing");
+  Span internal_arg = internal.begin()[1].span;
+  Span internal_missing = internal.begin()[3].span;
+  resolve_shorthand_locals(internal, locals, fields);
+  EXPECT_EQ(internal.text(), text_of(", __self_count + missing"));
+  EXPECT_TRUE(resolved_at(internal.begin()[1].span, internal_arg, ctx().mixed_site()));
+  EXPECT_EQ(internal.begin()[3].span, internal_missing);
 
   // Positions resolve at the member of the tuple field.
   Vec<Field> tuple;
