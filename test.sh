@@ -151,12 +151,10 @@ grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/expand" | se
 count_cargo "$LOG/expand" "$status" require-tests
 
 section "random-input campaign: 2 batches from seed 9"
-# Families the derive still gets wrong are left out until their fixes land
-# (campaign/findings.md); remove a name here with its fix:
-#   scope-shadow           a field named like a unit struct or a prelude
-#                          variant (None, Ok) fails to bind (findings.md, 1)
-skip=scope-shadow
-python3 campaign/run.py --seed 9 --batches 2 --items 150 --jobs "$JOBS" --skip "$skip" >"$LOG/campaign" 2>&1
+# Every family runs: the faults the campaign found are fixed
+# (campaign/findings.md). A family the derive gets wrong again would be
+# left out here with `--skip name` until its fix lands.
+python3 campaign/run.py --seed 9 --batches 2 --items 150 --jobs "$JOBS" >"$LOG/campaign" 2>&1
 line=$(grep -E '^campaign: [0-9]+ batches passed, [0-9]+ failed$' "$LOG/campaign")
 if [ -n "$line" ]; then
   grep -vE '^campaign: ' "$LOG/campaign" | head -n 200
