@@ -6,6 +6,8 @@
 #![allow(non_snake_case, non_upper_case_globals)]
 // `fmt = path` functions receive every field by reference.
 #![allow(clippy::trivially_copy_pass_by_ref, clippy::ref_option)]
+// `None: None` spells out the field next to its value on purpose.
+#![allow(clippy::redundant_field_names)]
 
 use faultrix::Error;
 use std::fmt;
