@@ -98,12 +98,15 @@ void display_impl(const ImplHeader& header, const TokenStream& where_clause, con
                          {"fmt_body", fmt_body}});
 }
 
-void require_debug_display(const tree::Generics& generics, InferredBounds& error_bounds) {
-  if (!generics.has_type_params()) return;
-  TokenStream self_ty;
-  self_ty.ident("Self");
-  error_bounds.insert(self_ty, Trait::Debug);
-  error_bounds.insert(self_ty, Trait::Display);
+void derived_error_impl(const tree::Generics& generics, const ImplHeader& header,
+                        InferredBounds& error_bounds, const TokenStream& methods, TokenStream& out) {
+  if (generics.has_type_params()) {
+    TokenStream self_ty;
+    self_ty.ident("Self");
+    error_bounds.insert(self_ty, Trait::Debug);
+    error_bounds.insert(self_ty, Trait::Display);
+  }
+  error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
 }
 
 }  // namespace fx

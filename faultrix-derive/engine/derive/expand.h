@@ -41,10 +41,12 @@ void error_impl(const ImplHeader& header, const TokenStream& where_clause, const
 // attributes and body given.
 void display_impl(const ImplHeader& header, const TokenStream& where_clause, const TokenStream& fmt_attrs,
                   const TokenStream& fmt_body, TokenStream& out);
-// Every `Error` implementor must be `Debug` and `Display`; for a generic
-// item that holds only under the bounds the user's parameters satisfy, so
-// the error impl asks for `Self: Debug + Display` there.
-void require_debug_display(const tree::Generics& generics, InferredBounds& error_bounds);
+// The error impl of a derived struct or enum: `error_impl` with the item's
+// where clause augmented by `error_bounds` and, for a generic item, by
+// `Self: Debug + Display` (every `Error` implementor must be both, which
+// for a generic item holds only under the bounds its parameters satisfy).
+void derived_error_impl(const tree::Generics& generics, const ImplHeader& header,
+                        InferredBounds& error_bounds, const TokenStream& methods, TokenStream& out);
 
 // `source`: the method of a struct or an enum; empty when there is no
 // source to return.

@@ -121,9 +121,8 @@ TokenStream impl_enum(const Enum& input) {
   for (const Variant& variant : input.variants) {
     insert_backtrace_bounds(variant.fields, variant.source_field(), error_bounds);
   }
-  require_debug_display(generics, error_bounds);
   TokenStream out;
-  error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
+  derived_error_impl(generics, header, error_bounds, methods, out);
   out.append(display);
   out.append(froms);
   return out;

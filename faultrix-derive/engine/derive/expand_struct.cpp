@@ -72,9 +72,8 @@ TokenStream impl_struct(const Struct& input) {
   }
 
   insert_backtrace_bounds(input.fields, input.source_field(), error_bounds);
-  require_debug_display(generics, error_bounds);
   TokenStream out;
-  error_impl(header, error_bounds.augment_where_clause(generics), methods, out);
+  derived_error_impl(generics, header, error_bounds, methods, out);
   out.append(display);
   out.append(from);
   return out;
