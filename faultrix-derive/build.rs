@@ -1,7 +1,7 @@
 //! Compiles the C++ engine into a static library and links it into the
 //! proc-macro, using nothing but the standard library.
 //!
-//! Every `.cpp` under `engine/{tokens,syntax,derive,bridge}/` is part of the
+//! Every `.cpp` under `engine/{base,tokens,syntax,derive,bridge}/` is part of the
 //! engine (the `CMake` build globs the same folders). To keep a user's cold
 //! build short the sources are compiled as a few unity translation units,
 //! one per available job, so the standard headers are parsed a few times
@@ -44,7 +44,7 @@ use std::time::Duration;
 type Cmd = ManuallyDrop<Command>;
 
 /// Folders whose `.cpp` files make up the engine library.
-const ENGINE_DIRS: &[&str] = &["tokens", "syntax", "derive", "bridge"];
+const ENGINE_DIRS: &[&str] = &["base", "tokens", "syntax", "derive", "bridge"];
 /// The `faultrix-expand` tool's C++, added to the library only when the
 /// package's `expand` feature builds the tool: users of the derive never
 /// compile it.
@@ -126,7 +126,7 @@ fn main() {
 
     let mut sources = engine_sources(&engine);
     if sources.is_empty() {
-        let cause = "no .cpp file in tokens, syntax, derive or bridge";
+        let cause = "no .cpp file in base, tokens, syntax, derive or bridge";
         fail("cannot find the engine sources under", &engine.display(), &cause);
     }
     read_costs(&engine, &mut sources);

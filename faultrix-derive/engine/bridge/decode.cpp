@@ -5,10 +5,10 @@
 // it is used, so a mismatch between the two halves shows up as a clear
 // message instead of a read out of bounds inside the compiler.
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "bridge/wire.h"
 #include "tokens/chars.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx::decode_detail {
 

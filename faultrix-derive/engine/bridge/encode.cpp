@@ -6,11 +6,11 @@
 // first use, and a recipe's inputs always come before it, so the Rust side
 // evaluates them in one forward pass.
 
+#include "base/fail.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "bridge/wire.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx::encode_detail {
 

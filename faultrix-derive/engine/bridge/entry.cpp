@@ -13,12 +13,12 @@
 #include <cstring>
 #include <exception>
 
+#include "base/fail.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "bridge/wire.h"
 #include "derive/lib.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx::entry_detail {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tokens/str.h"
+#include "base/str.h"
 #include "tokens/token.h"
 
 // Expands one derive. Code 0 (kOk): `*out` is an output buffer (wire.h).

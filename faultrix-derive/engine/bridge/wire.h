@@ -24,9 +24,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tokens/str.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/token.h"
-#include "tokens/vec.h"
 
 namespace fx {
 class Context;

@@ -1,12 +1,12 @@
 // Building the model from the parsed item.
 #include "derive/ast.h"
 
+#include "base/opt.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/fmt.h"
 #include "derive/generics.h"
 #include "tokens/chars.h"
-#include "tokens/opt.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "base/opt.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/attr.h"
 #include "derive/unraw.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/opt.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -7,10 +7,10 @@
 // Collection stops at the first problem.
 #include "derive/attr.h"
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/token_expr.h"
 #include "syntax/parse.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

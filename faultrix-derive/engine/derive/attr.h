@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-#include "derive/sorted_set.h"
+#include "base/opt.h"
+#include "base/pair.h"
+#include "base/sorted_set.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/token_expr.h"
 #include "derive/unraw.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/opt.h"
-#include "tokens/pair.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

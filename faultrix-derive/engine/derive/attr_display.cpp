@@ -1,10 +1,10 @@
 // Token forms of the display records: the statements of a `Display::fmt`
 // body for a message, the path of a formatting trait, and the import that
 // brings the display adapter into scope.
+#include "base/str.h"
 #include "derive/attr.h"
 #include "derive/private.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx {
 

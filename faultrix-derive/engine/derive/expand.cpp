@@ -4,10 +4,10 @@
 // the runtime crate's private module.
 #include "derive/expand.h"
 
+#include "base/str.h"
 #include "derive/fallback.h"
 #include "derive/generics.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx {
 

@@ -5,13 +5,13 @@
 // patterns (expand_fields.cpp).
 #pragma once
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/ast.h"
 #include "derive/generics.h"
 #include "derive/private.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -8,11 +8,11 @@
 // the type it names, and a field type that names a type parameter makes
 // the impl conditional on it, like every other inferred bound.
 
+#include "base/str.h"
 #include "derive/expand.h"
 #include "derive/generics.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx::expand_backtrace_detail {
 

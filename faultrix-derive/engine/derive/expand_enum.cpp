@@ -3,12 +3,12 @@
 // variant, and one `From` impl per variant with a #[from] field. Arms and
 // impls follow the declaration order of the variants.
 
+#include "base/fail.h"
+#include "base/opt.h"
+#include "base/str.h"
 #include "derive/expand.h"
 #include "derive/generics.h"
-#include "tokens/fail.h"
-#include "tokens/opt.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx::expand_enum_detail {
 

@@ -2,11 +2,11 @@
 // or variant to a local, the names of those locals, `self.member`, and the
 // recognition of `Option<T>` field types.
 
+#include "base/fail.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/expand.h"
-#include "tokens/fail.h"
 #include "tokens/span.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -2,11 +2,11 @@
 // into the struct or variant, capturing a backtrace when the container has
 // a backtrace field besides the source.
 
+#include "base/fail.h"
+#include "base/str.h"
 #include "derive/expand.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx {
 

@@ -7,10 +7,10 @@
 // Every token that spells a provide call is written here, for structs and
 // enums alike.
 
+#include "base/str.h"
 #include "derive/expand.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx::expand_provide_detail {
 

@@ -2,10 +2,10 @@
 // field as `&dyn Error`, or a transparent container's forwarding to its one
 // field. Also the bounds a generic source needs.
 
+#include "base/str.h"
 #include "derive/expand.h"
 #include "derive/generics.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx::expand_source_detail {
 

@@ -3,10 +3,10 @@
 // struct has a message or is transparent, and the `From` impl of a #[from]
 // field.
 
+#include "base/str.h"
 #include "derive/expand.h"
 #include "derive/generics.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx::expand_struct_detail {
 

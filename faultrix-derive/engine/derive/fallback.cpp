@@ -7,9 +7,9 @@
 // that never became a model (unions).
 #include "derive/fallback.h"
 
+#include "base/str.h"
 #include "derive/expand.h"
 #include "tokens/quote.h"
-#include "tokens/str.h"
 
 namespace fx::fallback {
 

@@ -2,9 +2,9 @@
 // trait and Display, so later code using the type sees no further errors.
 #pragma once
 
+#include "base/str.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/str.h"
 
 namespace fx::fallback {
 

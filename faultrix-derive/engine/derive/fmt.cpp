@@ -12,6 +12,8 @@
 
 #include <cstddef>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/expand.h"
 #include "derive/private.h"
 #include "tokens/chars.h"
@@ -19,8 +21,6 @@
 #include "tokens/literal.h"
 #include "tokens/quote.h"
 #include "tokens/span.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx::fmt_detail {
 

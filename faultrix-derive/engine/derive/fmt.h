@@ -1,12 +1,12 @@
 // Field shorthand in format strings, and the explicit arguments behind them.
 #pragma once
 
+#include "base/opt.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/ast.h"
 #include "derive/attr.h"
 #include "syntax/cursor.h"
-#include "tokens/opt.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -7,10 +7,10 @@
 // and never judged here; the formatting macro sees them as written.
 #include <cstddef>
 
+#include "base/opt.h"
+#include "base/str.h"
 #include "derive/fmt.h"
 #include "derive/scan_expr.h"
-#include "tokens/opt.h"
-#include "tokens/str.h"
 
 namespace fx::fmt_args_detail {
 

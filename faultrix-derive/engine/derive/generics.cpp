@@ -3,8 +3,8 @@
 // where-clause predicates a generated impl needs for the fields it uses.
 #include "derive/generics.h"
 
+#include "base/str.h"
 #include "derive/attr.h"
-#include "tokens/str.h"
 
 namespace fx::generics_detail {
 

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "derive/sorted_set.h"
+#include "base/sorted_set.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/tree.h"
-#include "tokens/str.h"
 #include "tokens/token.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

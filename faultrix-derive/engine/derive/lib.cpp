@@ -1,10 +1,10 @@
 // The derive's entry.
 #include "derive/lib.h"
 
+#include "base/str.h"
 #include "derive/expand.h"
 #include "syntax/diagnostic.h"
 #include "syntax/parse.h"
-#include "tokens/str.h"
 
 namespace fx {
 

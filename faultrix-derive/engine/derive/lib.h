@@ -1,7 +1,7 @@
 // The derive's entry: item tokens in, tokens to splice out.
 #pragma once
 
-#include "tokens/str.h"
+#include "base/str.h"
 #include "tokens/token.h"
 
 namespace fx {

@@ -1,7 +1,7 @@
 // The runtime crate's module that generated code names.
 #pragma once
 
-#include "tokens/str.h"
+#include "base/str.h"
 
 namespace fx {
 

@@ -3,8 +3,8 @@
 // whole has. Pure queries over the model; nothing here reports errors.
 #include "derive/prop.h"
 
-#include "tokens/str.h"
-#include "tokens/vec.h"
+#include "base/str.h"
+#include "base/vec.h"
 
 namespace fx {
 

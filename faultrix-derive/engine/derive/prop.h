@@ -2,8 +2,8 @@
 // holds the backtrace. The first field in declaration order wins every tie.
 #pragma once
 
+#include "base/vec.h"
 #include "derive/ast.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

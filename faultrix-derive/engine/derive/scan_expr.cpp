@@ -24,11 +24,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/opt.h"
+#include "base/str.h"
 #include "derive/unraw.h"
 #include "syntax/parse.h"
 #include "tokens/chars.h"
-#include "tokens/opt.h"
-#include "tokens/str.h"
 
 namespace fx::scan_expr_detail {
 

@@ -4,14 +4,14 @@
 // `_0.1`). Anything else is copied as written.
 #include "derive/token_expr.h"
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/ast.h"
 #include "derive/expand.h"
 #include "derive/unraw.h"
 #include "syntax/parse.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

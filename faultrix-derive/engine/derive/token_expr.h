@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/unraw.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -1,9 +1,9 @@
 // Raw-prefix-insensitive identifiers and members.
 #include "derive/unraw.h"
 
+#include "base/str.h"
 #include "syntax/parse.h"
 #include "tokens/literal.h"
-#include "tokens/str.h"
 
 namespace fx {
 
@@ -56,14 +56,6 @@ TokenStream IdentUnraw::to_local() const {
 bool operator==(const MemberUnraw& a, const MemberUnraw& b) {
   if (a.named_ != b.named_) return false;
   return a.named_ ? a.ident_ == b.ident_ : a.index_ == b.index_;
-}
-
-size_t MemberUnraw::hash() const {
-  if (!named_) return static_cast<size_t>(index_);
-  // FNV-1a over the stripped name.
-  uint64_t h = 14695981039346656037ull;
-  for (char c : ident_.stripped()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return static_cast<size_t>(h);
 }
 
 String MemberUnraw::text() const { return named_ ? String(ident_.stripped()) : to_string(index_); }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tokens/str.h"
+#include "base/str.h"
 #include "tokens/token.h"
 
 namespace fx {
@@ -38,7 +38,6 @@ class IdentUnraw {
   // Text without the raw prefix.
   Str stripped() const;
   Span span() const { return span_; }
-  void set_span(Span s) { span_ = s; }
 
   // Stripped names compared; spans ignored.
   friend bool operator==(const IdentUnraw& a, const IdentUnraw& b) { return a.stripped() == b.stripped(); }
@@ -85,8 +84,6 @@ class MemberUnraw {
   friend bool operator!=(const MemberUnraw& a, const MemberUnraw& b) { return !(a == b); }
   // Named: the identifier as written against `s`; Unnamed: never.
   bool equals_written(Str s) const { return named_ && ident_.equals_written(s); }
-  // Consistent with ==: the stripped name, or the index.
-  size_t hash() const;
   // Stripped name, or the index in decimal.
   String text() const;
   // Text of the local a field pattern binds the member to: the identifier's
@@ -103,10 +100,6 @@ class MemberUnraw {
   IdentUnraw ident_;
   uint32_t index_ = 0;
   Span span_;
-};
-
-struct MemberHash {
-  size_t operator()(const MemberUnraw& m) const { return m.hash(); }
 };
 
 }  // namespace fx

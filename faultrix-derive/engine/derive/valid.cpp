@@ -6,10 +6,10 @@
 // variant the whole variant, one about a field's type the type's tokens.
 #include "derive/valid.h"
 
+#include "base/fail.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "derive/prop.h"
-#include "tokens/fail.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

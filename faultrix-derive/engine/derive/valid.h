@@ -3,8 +3,8 @@
 // are declared on the model (ast.h).
 #pragma once
 
+#include "base/vec.h"
 #include "derive/ast.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tokens/str.h"
+#include "base/str.h"
 #include "tokens/token.h"
 
 namespace fx::expand_tool {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "base/fail.h"
 #include "bridge/entry.h"
 #include "bridge/wire.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
 
 namespace fx::expand_tool {
 

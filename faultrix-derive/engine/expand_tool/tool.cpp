@@ -8,11 +8,11 @@
 #include <exception>
 #include <string>
 
+#include "base/fail.h"
 #include "expand_tool/render.h"
 #include "expand_tool/run_derive.h"
 #include "expand_tool/scan.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
 #include "tokens/lexer.h"
 #include "tokens/literal.h"
 

@@ -7,8 +7,8 @@
 // one entry forward, and leaving it happens by itself.
 #include "syntax/cursor.h"
 
+#include "base/str.h"
 #include "tokens/literal.h"
-#include "tokens/str.h"
 
 namespace fx {
 

@@ -13,10 +13,10 @@
 
 #include <cstdint>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/diagnostic.h"
-#include "tokens/str.h"
 #include "tokens/token.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -2,9 +2,9 @@
 // `compile_error! { "..." }` form that rustc reports.
 #include "syntax/diagnostic.h"
 
+#include "base/str.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
-#include "tokens/str.h"
 
 namespace fx {
 

@@ -7,9 +7,9 @@
 // rustc then underlines from start to end.
 #pragma once
 
-#include "tokens/str.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/token.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

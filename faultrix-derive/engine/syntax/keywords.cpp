@@ -1,8 +1,8 @@
 // The words the identifier parser refuses as path-segment identifiers.
 #include <cstdint>
 
+#include "base/str.h"
 #include "syntax/parse.h"
-#include "tokens/str.h"
 
 namespace fx {
 

@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -1,9 +1,9 @@
 // Outer attributes `#[path]`, `#[path(...)]` (any delimiter) and
 // `#[path = value]`. Their arguments stay tokens: what an attribute means is
 // read by whoever recognises its path.
+#include "base/vec.h"
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -13,10 +13,10 @@
 // its first token.
 #pragma once
 
+#include "base/vec.h"
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/vec.h"
 
 namespace fx::parse_internal {
 

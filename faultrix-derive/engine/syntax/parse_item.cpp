@@ -1,10 +1,10 @@
 // Derive inputs whole: attributes, visibility, name, generics, and the body
 // of a struct (named, tuple or unit), an enum (variants with optional
 // discriminants) or a union.
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -1,11 +1,11 @@
 // Literals the derive reads for their value: string literals, and the
 // integer after `.` that names a tuple field.
 
+#include "base/opt.h"
+#include "base/str.h"
 #include "syntax/parse.h"
 #include "tokens/chars.h"
 #include "tokens/literal.h"
-#include "tokens/opt.h"
-#include "tokens/str.h"
 
 namespace fx {
 

@@ -2,9 +2,9 @@
 // expression paths (`Self::f`, `f::<u8>`, `<T as Tr>::f`), and qualified
 // selves.
 
+#include "base/vec.h"
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

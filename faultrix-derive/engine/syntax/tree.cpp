@@ -1,7 +1,7 @@
 // Queries on syntax-tree nodes.
 #include "syntax/tree.h"
 
-#include "tokens/str.h"
+#include "base/str.h"
 
 namespace fx::tree {
 

@@ -7,10 +7,10 @@
 // structured; the rest (bounds, discriminants, visibility) is kept as checked tokens.
 #pragma once
 
-#include "tokens/opt.h"
-#include "tokens/str.h"
+#include "base/opt.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/token.h"
-#include "tokens/vec.h"
 
 namespace fx::tree {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/str.h"
 #include "tests/support/testing.h"
-#include "tokens/str.h"
 
 namespace fx {
 namespace {

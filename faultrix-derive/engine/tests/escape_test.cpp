@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/str.h"
 #include "tests/support/testing.h"
 #include "tokens/chars.h"
 #include "tokens/lexer.h"
 #include "tokens/literal.h"
-#include "tokens/str.h"
 
 namespace fx {
 namespace {

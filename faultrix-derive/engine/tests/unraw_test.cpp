@@ -2,8 +2,6 @@
 // names generated code uses for them.
 #include "derive/unraw.h"
 
-#include <unordered_set>
-
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
 
@@ -24,23 +22,20 @@ TEST_F(UnrawTest, IdentityIgnoresRawPrefixButWrittenEqualityDoesNot) {
   EXPECT_FALSE(IdentUnraw("r#type", Span{}) < IdentUnraw("kind", Span{}));
 }
 
-TEST_F(UnrawTest, MembersCompareAndHashConsistently) {
+TEST_F(UnrawTest, MembersCompareByStrippedNameOrIndex) {
   MemberUnraw a = MemberUnraw::unnamed(0, Span{3});
   MemberUnraw b = MemberUnraw::unnamed(0, Span{4});
   EXPECT_EQ(a, b);
-  EXPECT_EQ(a.hash(), b.hash());
   EXPECT_NE(a, MemberUnraw::unnamed(1));
   MemberUnraw named0 = MemberUnraw::named(IdentUnraw("r#type", Span{}));
   EXPECT_EQ(named0, MemberUnraw::named(IdentUnraw("type", Span{})));
-  EXPECT_EQ(named0.hash(), MemberUnraw::named(IdentUnraw("type", Span{})).hash());
   // A name never equals a position, even one that prints the same.
   EXPECT_NE(MemberUnraw::named(IdentUnraw("0", Span{})), a);
   EXPECT_FALSE(a.equals_written("0"));
 
-  std::unordered_set<MemberUnraw, MemberHash> set{a, named0};
-  EXPECT_EQ(set.count(b), 1u);
-  EXPECT_EQ(set.count(MemberUnraw::named(IdentUnraw("type", Span{9}))), 1u);
-  EXPECT_EQ(set.count(MemberUnraw::named(IdentUnraw("kind", Span{}))), 0u);
+  // Spans never take part.
+  EXPECT_EQ(named0, MemberUnraw::named(IdentUnraw("type", Span{9})));
+  EXPECT_NE(named0, MemberUnraw::named(IdentUnraw("kind", Span{})));
 
   EXPECT_EQ(named0.text(), "type");
   EXPECT_EQ(MemberUnraw::unnamed(12).text(), "12");

@@ -1,7 +1,7 @@
 // Character classes and UTF-8.
 #include "tokens/chars.h"
 
-#include "tokens/str.h"
+#include "base/str.h"
 
 namespace fx::chars_detail {
 

@@ -1,9 +1,6 @@
-// The per-call context: a chunked arena and the span table.
+// The per-call context: its arena and the span table.
 //
-// The arena hands out blocks that stay valid for the context's lifetime:
-// chunks are never reallocated, a request that does not fit the current
-// chunk starts a new one, and all chunks are freed together by the
-// destructor. The span table only ever grows, and every recipe refers to ids
+// The span table only ever grows, and every recipe refers to ids
 // that existed before it, which keeps the walks in `byte_range` finite.
 #include "tokens/context.h"
 
@@ -11,38 +8,12 @@
 #include <cstring>
 #include <new>
 
-#include "tokens/arena.h"
-#include "tokens/fail.h"
+#include "base/arena.h"
+#include "base/fail.h"
 
 namespace fx::context_detail {
 
 thread_local Context* g_current = nullptr;
-
-// A chunk begins with the link to the previous one; blocks are 8-aligned.
-constexpr size_t kHeader = 8;
-constexpr size_t kFirstChunk = 32 * 1024;
-constexpr size_t kMaxChunk = 1024 * 1024;
-
-// Blocks of at least this size are large (see Context::alloc_large).
-constexpr size_t kLarge = 64 * 1024;
-// A large block begins with the links to the previous and next one.
-constexpr size_t kLargeHeader = 16;
-
-constexpr size_t round_up(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
-
-// The links stored in front of a large block.
-struct LargeLinks {
-  char* prev;
-  char* next;
-};
-
-LargeLinks links_of(char* block) {
-  LargeLinks l;
-  std::memcpy(&l, block - kLargeHeader, sizeof l);
-  return l;
-}
-
-void set_links(char* block, LargeLinks l) { std::memcpy(block - kLargeHeader, &l, sizeof l); }
 
 }  // namespace fx::context_detail
 
@@ -55,21 +26,7 @@ Context::Context(uint32_t host_spans, bool can_join) : host_spans_(0), can_join_
   set_host_spans(host_spans);
 }
 
-Context::~Context() {
-  char* chunk = chunk_;
-  while (chunk != nullptr) {
-    char* previous;
-    std::memcpy(&previous, chunk, sizeof previous);
-    std::free(chunk);
-    chunk = previous;
-  }
-  for (char* block = large_; block != nullptr;) {
-    char* next = context_detail::links_of(block).next;
-    std::free(block - context_detail::kLargeHeader);
-    block = next;
-  }
-  std::free(spans_);
-}
+Context::~Context() { std::free(spans_); }
 
 Context& Context::current() {
   if (!g_current) internal_error("no fx::Context is installed on this thread");
@@ -78,89 +35,9 @@ Context& Context::current() {
 
 Context* Context::current_or_null() { return g_current; }
 
-void Context::new_chunk(size_t bytes) {
-  size_t size = size_ == 0 ? context_detail::kFirstChunk : size_ * 2;
-  if (size > context_detail::kMaxChunk) size = context_detail::kMaxChunk;
-  if (size < bytes + context_detail::kHeader) size = bytes + context_detail::kHeader;
-  char* chunk = static_cast<char*>(std::malloc(size));
-  if (chunk == nullptr) throw std::bad_alloc();
-  std::memcpy(chunk, &chunk_, sizeof chunk_);
-  chunk_ = chunk;
-  size_ = size;
-  used_ = context_detail::kHeader;
-  last_block_ = nullptr;
-}
-
-void* Context::alloc_large(size_t bytes) {
-  char* raw = static_cast<char*>(std::malloc(bytes + context_detail::kLargeHeader));
-  if (raw == nullptr) throw std::bad_alloc();
-  char* block = raw + context_detail::kLargeHeader;
-  context_detail::set_links(block, {nullptr, large_});
-  if (large_ != nullptr) {
-    context_detail::LargeLinks head = context_detail::links_of(large_);
-    head.prev = block;
-    context_detail::set_links(large_, head);
-  }
-  large_ = block;
-  return block;
-}
-
-void* Context::grow_large(void* old, size_t new_bytes) {
-  char* block = static_cast<char*>(old);
-  context_detail::LargeLinks links = context_detail::links_of(block);
-  char* raw = static_cast<char*>(
-      std::realloc(block - context_detail::kLargeHeader, new_bytes + context_detail::kLargeHeader));
-  if (raw == nullptr) throw std::bad_alloc();
-  char* moved = raw + context_detail::kLargeHeader;
-  if (moved != block) {
-    // The neighbours point at the old address.
-    if (links.prev != nullptr) {
-      context_detail::LargeLinks p = context_detail::links_of(links.prev);
-      p.next = moved;
-      context_detail::set_links(links.prev, p);
-    } else {
-      large_ = moved;
-    }
-    if (links.next != nullptr) {
-      context_detail::LargeLinks n = context_detail::links_of(links.next);
-      n.prev = moved;
-      context_detail::set_links(links.next, n);
-    }
-  }
-  return moved;
-}
-
-void* Context::alloc(size_t bytes) {
-  bytes = context_detail::round_up(bytes == 0 ? 1 : bytes);
-  if (bytes >= context_detail::kLarge) return alloc_large(bytes);
-  if (chunk_ == nullptr || size_ - used_ < bytes) new_chunk(bytes);
-  char* block = chunk_ + used_;
-  used_ += bytes;
-  last_block_ = block;
-  return block;
-}
-
-void* Context::grow(void* old, size_t old_bytes, size_t new_bytes) {
-  char* block = static_cast<char*>(old);
-  size_t old_rounded = context_detail::round_up(old_bytes);
-  size_t new_rounded = context_detail::round_up(new_bytes);
-  // A block is large exactly when its size was: it grows on its own.
-  if (block != nullptr && old_rounded >= context_detail::kLarge) return grow_large(block, new_rounded);
-  // The latest block at the top of its chunk grows in place when it fits
-  // and stays small.
-  if (block != nullptr && block == last_block_ && block + old_rounded == chunk_ + used_ &&
-      new_rounded < context_detail::kLarge && size_ - used_ >= new_rounded - old_rounded) {
-    used_ += new_rounded - old_rounded;
-    return block;
-  }
-  void* moved = alloc(new_bytes);
-  if (old_bytes != 0) std::memcpy(moved, old, old_bytes);
-  return moved;
-}
-
 Str Context::intern(Str text) {
   if (text.empty()) return Str();
-  char* dest = static_cast<char*>(alloc(text.size()));
+  char* dest = static_cast<char*>(arena_.alloc(text.size()));
   std::memcpy(dest, text.data(), text.size());
   return Str(dest, text.size());
 }
@@ -261,7 +138,7 @@ Str Context::source_text(Span first, Span last) const {
   return source_.substr(b1, e2 - b1);
 }
 
-ContextScope::ContextScope(Context& ctx) : previous_(g_current) { g_current = &ctx; }
+ContextScope::ContextScope(Context& ctx) : arena_(ctx.arena_), previous_(g_current) { g_current = &ctx; }
 
 ContextScope::~ContextScope() { g_current = previous_; }
 
@@ -274,12 +151,6 @@ bool try_join(Span first, Span last, Span& out) {
   if (!ctx.can_join()) return false;
   out = ctx.joined(first, last);
   return true;
-}
-
-void* arena_alloc(size_t bytes) { return Context::current().alloc(bytes); }
-
-void* arena_grow(void* old, size_t old_bytes, size_t new_bytes) {
-  return Context::current().grow(old, old_bytes, new_bytes);
 }
 
 }  // namespace fx

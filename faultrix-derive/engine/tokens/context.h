@@ -10,8 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/arena.h"
+#include "base/str.h"
 #include "tokens/span.h"
-#include "tokens/str.h"
 
 namespace fx {
 
@@ -44,9 +45,6 @@ class Context {
   // The installed context, or nullptr when none is.
   static Context* current_or_null();
 
-  // Arena memory (see arena.h for the contracts).
-  void* alloc(size_t bytes);
-  void* grow(void* old, size_t old_bytes, size_t new_bytes);
   // Copies text into the arena; the view lives as long as the context.
   Str intern(Str text);
 
@@ -91,36 +89,23 @@ class Context {
 
  private:
   Span add_span(SpanEntry entry);
-  // Starts a chunk with room for at least `bytes`.
-  void new_chunk(size_t bytes);
-  // Large blocks live outside the chunks, each in its own allocation that
-  // grows with realloc: a token stream of a huge item then grows without
-  // leaving copies of itself behind.
-  void* alloc_large(size_t bytes);
-  void* grow_large(void* old, size_t new_bytes);
-
   // The span table: malloc'd, grown by doubling.
   SpanEntry* spans_ = nullptr;
   uint32_t span_count_ = 0;
   uint32_t span_capacity_ = 0;
-  // Arena chunks, each starting with a link to the previous one; the
-  // current chunk is `chunk_`, with `used_` of its `size_` bytes taken.
-  char* chunk_ = nullptr;
-  size_t used_ = 0;
-  size_t size_ = 0;
-  // The most recent block handed out, which `grow` may extend in place.
-  char* last_block_ = nullptr;
-  // Large blocks, each preceded by links to its neighbours in this list.
-  char* large_ = nullptr;
   uint32_t host_spans_;
   // Id of the mixed-site span; 0 until `mixed_site` first makes it.
   uint32_t mixed_site_ = 0;
   bool can_join_;
   bool can_provide_ = true;
   Str source_;
+  // Everything the call builds; ContextScope installs it.
+  Arena arena_;
+  friend class ContextScope;
 };
 
-// Installs a context on this thread for the scope's lifetime.
+// Installs a context, and its arena, on this thread for the scope's
+// lifetime.
 class ContextScope {
  public:
   explicit ContextScope(Context& ctx);
@@ -129,6 +114,7 @@ class ContextScope {
   ContextScope& operator=(const ContextScope&) = delete;
 
  private:
+  ArenaScope arena_;
   Context* previous_;
 };
 

@@ -1,8 +1,8 @@
 // Backslash escapes of quoted literals.
 #include "tokens/escape.h"
 
+#include "base/str.h"
 #include "tokens/chars.h"
-#include "tokens/str.h"
 
 namespace fx::escape_detail {
 

@@ -8,13 +8,13 @@
 
 #include <cstdio>
 
+#include "base/fail.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/chars.h"
 #include "tokens/context.h"
 #include "tokens/escape.h"
-#include "tokens/fail.h"
 #include "tokens/literal.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx::lexer_detail {
 

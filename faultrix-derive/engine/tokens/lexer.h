@@ -18,9 +18,9 @@
 // undelimited group holding `Vec < u8 >`.
 #pragma once
 
-#include "tokens/str.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/token.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

@@ -1,10 +1,10 @@
 // Literal tokens: writing string and integer literals, reading them back.
 #include "tokens/literal.h"
 
+#include "base/opt.h"
+#include "base/str.h"
 #include "tokens/chars.h"
 #include "tokens/escape.h"
-#include "tokens/opt.h"
-#include "tokens/str.h"
 
 namespace fx::literal_detail {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "tokens/opt.h"
-#include "tokens/str.h"
+#include "base/opt.h"
+#include "base/str.h"
 #include "tokens/token.h"
 
 namespace fx {

@@ -2,11 +2,11 @@
 // bound streams in at the placeholders.
 #include "tokens/quote.h"
 
+#include "base/fail.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
 #include "tokens/lexer.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

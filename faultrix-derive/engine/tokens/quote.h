@@ -15,10 +15,10 @@
 
 #include <initializer_list>
 
-#include "tokens/pair.h"
-#include "tokens/str.h"
+#include "base/pair.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/token.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

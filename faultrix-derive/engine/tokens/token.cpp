@@ -1,10 +1,10 @@
 // Token stream building, copying and the stable text form.
 #include "tokens/token.h"
 
+#include "base/fail.h"
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

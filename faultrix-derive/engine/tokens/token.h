@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "tokens/span.h"
-#include "tokens/str.h"
-#include "tokens/vec.h"
 
 namespace fx {
 

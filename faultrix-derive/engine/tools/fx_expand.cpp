@@ -10,9 +10,9 @@
 #include <exception>
 #include <string>
 
+#include "base/fail.h"
 #include "derive/lib.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
 #include "tokens/lexer.h"
 
 namespace fx::fx_expand_detail {

@@ -14,10 +14,10 @@
 #include <exception>
 #include <string>
 
+#include "base/fail.h"
 #include "derive/lib.h"
 #include "expand_tool/scan.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
 #include "tokens/lexer.h"
 
 namespace fx::fx_snapshot_detail {

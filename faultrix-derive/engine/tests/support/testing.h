@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/fail.h"
 #include "derive/ast.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
 #include "tests/support/text.h"
 #include "tokens/context.h"
-#include "tokens/fail.h"
 #include "tokens/token.h"
 
 namespace fx::testing {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "tokens/opt.h"
-#include "tokens/str.h"
+#include "base/opt.h"
+#include "base/str.h"
 
 namespace fx {
 

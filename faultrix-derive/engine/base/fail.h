@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "tokens/str.h"
+#include "base/str.h"
 
 namespace fx {
 

@@ -1,10 +1,10 @@
 // Throwing InternalError (fail.h).
-#include "tokens/fail.h"
+#include "base/fail.h"
 
 #include <cstring>
 
-#include "tokens/str.h"
-#include "tokens/vec.h"
+#include "base/str.h"
+#include "base/vec.h"
 
 namespace fx::fail_detail {
 

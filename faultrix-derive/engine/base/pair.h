@@ -1,6 +1,6 @@
 // `Pair<A, B>`: two values, the engine's replacement for std::pair (which is
-// not trivially copyable and pulls in <utility>). Ordered and compared
-// member by member, first first.
+// not trivially copyable and pulls in <utility>). Ordered member by
+// member, first first, so that pairs can key a SortedSet.
 #pragma once
 
 namespace fx {
@@ -13,8 +13,6 @@ struct Pair {
   Pair() = default;
   Pair(const A& a, const B& b) : first(a), second(b) {}
 
-  friend bool operator==(const Pair& x, const Pair& y) { return x.first == y.first && x.second == y.second; }
-  friend bool operator!=(const Pair& x, const Pair& y) { return !(x == y); }
   friend bool operator<(const Pair& x, const Pair& y) {
     return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
   }

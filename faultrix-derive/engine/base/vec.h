@@ -3,10 +3,10 @@
 // It replaces std::vector, whose instances over the engine's element types
 // were most of the engine's compile time. A Vec copies deeply and moves by
 // stealing, like std::vector, but has no destructor: its memory belongs to
-// the installed Context and is released with it (arena.h). So T must be
+// the installed arena and is released with it (arena.h). So T must be
 // trivially destructible, and growing relocates elements by copying their
 // bytes (no element may point into itself). Growing needs an installed
-// Context; a Vec that never grows needs none.
+// arena (a call's Context installs one); a Vec that never grows needs none.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include <new>
 #include <type_traits>
 
-#include "tokens/arena.h"
+#include "base/arena.h"
 
 namespace fx {
 
@@ -134,7 +134,6 @@ class Vec {
     n_ += static_cast<uint32_t>(n);
     return first;
   }
-  void append(const Vec& other) { append(other.p_, other.n_); }
   void append(std::initializer_list<T> values) { append(values.begin(), values.size()); }
   // Inserts a copy of `value` before `pos`; returns the new element.
   T* insert(const T* pos, const T& value) {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tokens/vec.h"
+#include "base/vec.h"
 
 namespace fx {
 
@@ -45,7 +45,6 @@ class Str {
 
   constexpr const char* data() const { return p_; }
   constexpr size_t size() const { return n_; }
-  constexpr size_t length() const { return n_; }
   constexpr bool empty() const { return n_ == 0; }
   constexpr char operator[](size_t i) const { return p_[i]; }
   constexpr char front() const { return p_[0]; }
@@ -64,15 +63,10 @@ class Str {
     p_ += k;
     n_ -= k;
   }
-  constexpr void remove_suffix(size_t k) { n_ -= k; }
 
-  bool starts_with(Str s) const { return n_ >= s.n_ && (s.n_ == 0 || std::memcmp(p_, s.p_, s.n_) == 0); }
-  bool starts_with(char c) const { return n_ != 0 && p_[0] == c; }
   // First position of `c` (or of `s`) at or after `pos`, or npos.
   size_t find(char c, size_t pos = 0) const;
   size_t find(Str s, size_t pos = 0) const;
-  // Last position of `c`, or npos.
-  size_t rfind(char c) const;
   // <0, 0, >0 as memcmp, shorter first on a common prefix.
   int compare(Str other) const;
 
@@ -92,9 +86,6 @@ inline bool operator==(const char* a, Str b) { return Str(a) == b; }
 inline bool operator!=(Str a, const char* b) { return !(a == Str(b)); }
 inline bool operator!=(const char* a, Str b) { return !(Str(a) == b); }
 inline bool operator<(Str a, Str b) { return a.compare(b) < 0; }
-inline bool operator>(Str a, Str b) { return b.compare(a) < 0; }
-inline bool operator<=(Str a, Str b) { return a.compare(b) <= 0; }
-inline bool operator>=(Str a, Str b) { return a.compare(b) >= 0; }
 
 class String {
  public:
@@ -111,13 +102,9 @@ class String {
   }
 
   size_t size() const { return chars_.size(); }
-  size_t length() const { return chars_.size(); }
   bool empty() const { return chars_.empty(); }
   const char* data() const { return chars_.data(); }
   char* data() { return chars_.data(); }
-  char operator[](size_t i) const { return chars_[i]; }
-  char& operator[](size_t i) { return chars_[i]; }
-  char back() const { return chars_.back(); }
   const char* begin() const { return chars_.begin(); }
   const char* end() const { return chars_.end(); }
   Str view() const { return Str(chars_.data(), chars_.size()); }
@@ -126,17 +113,13 @@ class String {
   explicit operator S() const {
     return S(chars_.data(), chars_.size());
   }
-  Str substr(size_t pos, size_t n = Str::npos) const { return view().substr(pos, n); }
-  size_t find(char c, size_t pos = 0) const { return view().find(c, pos); }
   size_t find(Str s, size_t pos = 0) const { return view().find(s, pos); }
-  bool starts_with(Str s) const { return view().starts_with(s); }
   // The text followed by a NUL byte (not counted in size()).
   const char* c_str();
 
   void push_back(char c) { chars_.push_back(c); }
   // `s` may view this String's own text.
   void append(Str s) { chars_.append(s.data(), s.size()); }
-  void append(const char* p, size_t n) { chars_.append(p, n); }
   void append(size_t count, char c);
   // The decimal digits of `value`.
   void append_number(uint64_t value);
@@ -157,8 +140,6 @@ class String {
     return *this;
   }
   void reserve(size_t n) { chars_.reserve(n); }
-  void pop_back() { chars_.pop_back(); }
-  void clear() { chars_.clear(); }
 
  private:
   Vec<char> chars_;

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "tokens/vec.h"
+#include "base/vec.h"
 
 namespace fx {
 

@@ -1,9 +1,9 @@
 // Text views and text building (str.h).
-#include "tokens/str.h"
+#include "base/str.h"
 
 #include <cstring>
 
-#include "tokens/arena.h"
+#include "base/arena.h"
 
 namespace fx {
 
@@ -18,13 +18,6 @@ size_t Str::find(Str s, size_t pos) const {
   if (s.n_ > n_) return npos;
   for (size_t i = pos; i + s.n_ <= n_; ++i) {
     if (s.n_ == 0 || std::memcmp(p_ + i, s.p_, s.n_) == 0) return i;
-  }
-  return npos;
-}
-
-size_t Str::rfind(char c) const {
-  for (size_t i = n_; i-- > 0;) {
-    if (p_[i] == c) return i;
   }
   return npos;
 }

@@ -5,7 +5,7 @@
 // destructible. Empty is `Opt<T>()` or `none`.
 #pragma once
 
-#include "tokens/arena.h"
+#include "base/arena.h"
 
 namespace fx {
 
@@ -19,10 +19,6 @@ class Opt {
   Opt(None) {}
   Opt(const T& value) : value_(value), has_(true) {}
   Opt(T&& value) : value_(move(value)), has_(true) {}
-  Opt& operator=(None) {
-    reset();
-    return *this;
-  }
 
   bool has_value() const { return has_; }
   explicit operator bool() const { return has_; }
@@ -30,13 +26,7 @@ class Opt {
   const T& operator*() const { return value_; }
   T* operator->() { return &value_; }
   const T* operator->() const { return &value_; }
-  T& value() { return value_; }
-  const T& value() const { return value_; }
   T value_or(const T& fallback) const { return has_ ? value_ : fallback; }
-  void reset() {
-    value_ = T();
-    has_ = false;
-  }
 
  private:
   T value_{};

@@ -1,0 +1,159 @@
+// The chunked arena (arena.h).
+#include "base/arena.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/fail.h"
+
+namespace fx::arena_detail {
+
+thread_local Arena* g_installed = nullptr;
+
+// A chunk begins with the link to the previous one; blocks are 8-aligned.
+constexpr size_t kHeader = 8;
+constexpr size_t kFirstChunk = 32 * 1024;
+constexpr size_t kMaxChunk = 1024 * 1024;
+
+// Blocks of at least this size are large (see Arena::alloc_large).
+constexpr size_t kLarge = 64 * 1024;
+// A large block begins with the links to the previous and next one.
+constexpr size_t kLargeHeader = 16;
+
+constexpr size_t round_up(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+
+// The links stored in front of a large block.
+struct LargeLinks {
+  char* prev;
+  char* next;
+};
+
+LargeLinks links_of(char* block) {
+  LargeLinks l;
+  std::memcpy(&l, block - kLargeHeader, sizeof l);
+  return l;
+}
+
+void set_links(char* block, LargeLinks l) { std::memcpy(block - kLargeHeader, &l, sizeof l); }
+
+Arena& installed() {
+  if (g_installed == nullptr) internal_error("no fx::Context is installed on this thread");
+  return *g_installed;
+}
+
+}  // namespace fx::arena_detail
+
+namespace fx {
+
+using arena_detail::kHeader;
+using arena_detail::kLarge;
+using arena_detail::kLargeHeader;
+
+Arena::~Arena() {
+  char* chunk = chunk_;
+  while (chunk != nullptr) {
+    char* previous;
+    std::memcpy(&previous, chunk, sizeof previous);
+    std::free(chunk);
+    chunk = previous;
+  }
+  for (char* block = large_; block != nullptr;) {
+    char* next = arena_detail::links_of(block).next;
+    std::free(block - kLargeHeader);
+    block = next;
+  }
+}
+
+void Arena::new_chunk(size_t bytes) {
+  size_t size = size_ == 0 ? arena_detail::kFirstChunk : size_ * 2;
+  if (size > arena_detail::kMaxChunk) size = arena_detail::kMaxChunk;
+  if (size < bytes + kHeader) size = bytes + kHeader;
+  char* chunk = static_cast<char*>(std::malloc(size));
+  if (chunk == nullptr) throw std::bad_alloc();
+  std::memcpy(chunk, &chunk_, sizeof chunk_);
+  chunk_ = chunk;
+  size_ = size;
+  used_ = kHeader;
+  last_block_ = nullptr;
+}
+
+void* Arena::alloc_large(size_t bytes) {
+  char* raw = static_cast<char*>(std::malloc(bytes + kLargeHeader));
+  if (raw == nullptr) throw std::bad_alloc();
+  char* block = raw + kLargeHeader;
+  arena_detail::set_links(block, {nullptr, large_});
+  if (large_ != nullptr) {
+    arena_detail::LargeLinks head = arena_detail::links_of(large_);
+    head.prev = block;
+    arena_detail::set_links(large_, head);
+  }
+  large_ = block;
+  return block;
+}
+
+void* Arena::grow_large(void* old, size_t new_bytes) {
+  char* block = static_cast<char*>(old);
+  arena_detail::LargeLinks links = arena_detail::links_of(block);
+  char* raw = static_cast<char*>(std::realloc(block - kLargeHeader, new_bytes + kLargeHeader));
+  if (raw == nullptr) throw std::bad_alloc();
+  char* moved = raw + kLargeHeader;
+  if (moved != block) {
+    // The neighbours point at the old address.
+    if (links.prev != nullptr) {
+      arena_detail::LargeLinks p = arena_detail::links_of(links.prev);
+      p.next = moved;
+      arena_detail::set_links(links.prev, p);
+    } else {
+      large_ = moved;
+    }
+    if (links.next != nullptr) {
+      arena_detail::LargeLinks n = arena_detail::links_of(links.next);
+      n.prev = moved;
+      arena_detail::set_links(links.next, n);
+    }
+  }
+  return moved;
+}
+
+void* Arena::alloc(size_t bytes) {
+  bytes = arena_detail::round_up(bytes == 0 ? 1 : bytes);
+  if (bytes >= kLarge) return alloc_large(bytes);
+  if (chunk_ == nullptr || size_ - used_ < bytes) new_chunk(bytes);
+  char* block = chunk_ + used_;
+  used_ += bytes;
+  last_block_ = block;
+  return block;
+}
+
+void* Arena::grow(void* old, size_t old_bytes, size_t new_bytes) {
+  char* block = static_cast<char*>(old);
+  size_t old_rounded = arena_detail::round_up(old_bytes);
+  size_t new_rounded = arena_detail::round_up(new_bytes);
+  // A block is large exactly when its size was: it grows on its own.
+  if (block != nullptr && old_rounded >= kLarge) return grow_large(block, new_rounded);
+  // The latest block at the top of its chunk grows in place when it fits
+  // and stays small.
+  if (block != nullptr && block == last_block_ && block + old_rounded == chunk_ + used_ &&
+      new_rounded < kLarge && size_ - used_ >= new_rounded - old_rounded) {
+    used_ += new_rounded - old_rounded;
+    return block;
+  }
+  void* moved = alloc(new_bytes);
+  if (old_bytes != 0) std::memcpy(moved, old, old_bytes);
+  return moved;
+}
+
+ArenaScope::ArenaScope(Arena& arena) : previous_(arena_detail::g_installed) {
+  arena_detail::g_installed = &arena;
+}
+
+ArenaScope::~ArenaScope() { arena_detail::g_installed = previous_; }
+
+void* arena_alloc(size_t bytes) { return arena_detail::installed().alloc(bytes); }
+
+void* arena_grow(void* old, size_t old_bytes, size_t new_bytes) {
+  return arena_detail::installed().grow(old, old_bytes, new_bytes);
+}
+
+}  // namespace fx
