@@ -34,6 +34,8 @@ BUILD=${BUILD:-build-test-$(basename "$CXX")}
 LOG=$(mktemp -d)
 trap 'rm -rf "$LOG"' EXIT
 
+# shellcheck source=.ci/ctest_counts.sh
+. .ci/ctest_counts.sh
 passed=0
 failed=0
 
@@ -59,16 +61,7 @@ section "engine unit tests ($CXX, $BUILD)"
 if cmake -S faultrix-derive/engine -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug >"$LOG/cmake" 2>&1 &&
   cmake --build "$BUILD" -j"$JOBS" >>"$LOG/cmake" 2>&1; then
   ctest --test-dir "$BUILD" -j"$JOBS" --output-on-failure 2>&1 | tee "$LOG/ctest" | grep -vE '^ *(Start +[0-9]+|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' 
-  status=${PIPESTATUS[0]}
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$LOG/ctest" | tail -n 1)
-  if [ -n "$line" ]; then
-    f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
-    t=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
-    passed=$((passed + t - f))
-    failed=$((failed + f))
-  elif [ "$status" -ne 0 ]; then
-    failed=$((failed + 1))
-  fi
+  count_ctest "$LOG/ctest"
 else
   tail -n 40 "$LOG/cmake"
   echo "engine build failed"
