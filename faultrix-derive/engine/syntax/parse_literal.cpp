@@ -25,16 +25,8 @@ Result<uint32_t> parse_index_literal(const Token& literal) {
   Opt<IntegerParts> parts = literal.is_literal() ? integer_literal_parts(literal) : Opt<IntegerParts>{};
   if (!parts || !parts->suffix.empty()) return Diagnostic::at(literal.span, "expected unsuffixed integer");
   Str digits = parts->digits;
-  uint32_t radix = 10;
-  if (digits.size() > 2 && digits[0] == '0') {
-    switch (digits[1]) {
-      case 'x': radix = 16; break;
-      case 'o': radix = 8; break;
-      case 'b': radix = 2; break;
-      default: break;
-    }
-    if (radix != 10) digits.remove_prefix(2);
-  }
+  uint32_t radix = number_radix(digits);
+  if (radix != 10) digits.remove_prefix(2);
   uint64_t value = 0;
   bool any = false;
   for (char ch : digits) {

@@ -99,6 +99,16 @@ int hex_digit_value(uint32_t c) {
 
 char hex_digit(uint32_t value) { return "0123456789abcdef"[value & 0xF]; }
 
+unsigned number_radix(Str text) {
+  if (text.size() < 2 || text[0] != '0') return 10;
+  switch (text[1]) {
+    case 'x': return 16;
+    case 'o': return 8;
+    case 'b': return 2;
+    default: return 10;
+  }
+}
+
 bool is_punct_char(uint32_t c) {
   return c != 0 && c < 0x80 && chars_detail::kPunctChars.find(static_cast<char>(c)) != Str::npos;
 }

@@ -26,6 +26,10 @@ int hex_digit_value(uint32_t c);
 // The lower-case hex digit for the low four bits of `value`.
 char hex_digit(uint32_t value);
 
+// The radix a number's text announces: 16 after "0x", 8 after "0o", 2 after
+// "0b" (the prefix is two characters), 10 for any other text.
+unsigned number_radix(Str text);
+
 // The characters rustc hands a macro as single-character `Punct` tokens.
 bool is_punct_char(uint32_t c);
 

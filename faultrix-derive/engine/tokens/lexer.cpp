@@ -340,11 +340,10 @@ size_t Lexer::eat_suffix(size_t i) const {
 bool Lexer::lex_number() {
   size_t begin = pos_;
   size_t i = begin;
-  char c1 = at(i + 1);
-  if (src_[i] == '0' && (c1 == 'b' || c1 == 'o' || c1 == 'x')) {
+  unsigned base = number_radix(src_.substr(i, 2));
+  if (base != 10) {
     // Radix literals have no fraction or exponent; everything after the
     // digits is a suffix.
-    unsigned base = c1 == 'b' ? 2 : c1 == 'o' ? 8 : 16;
     i += 2;
     bool any = false;
     for (; i < src_.size(); ++i) {

@@ -129,8 +129,9 @@ Opt<IntegerParts> integer_literal_parts(const Token& literal) {
   Str t = literal.text;
   if (t.empty() || !is_ascii_digit(t[0])) return none;
   size_t i;
-  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b')) {
-    bool hex = t[1] == 'x';
+  unsigned radix = number_radix(t);
+  if (radix != 10) {
+    bool hex = radix == 16;
     i = 2;
     bool any = false;
     for (; i < t.size() && (t[i] == '_' || (hex ? is_hex_digit(t[i]) : is_ascii_digit(t[i]))); ++i) {
@@ -152,7 +153,7 @@ bool is_float_literal(const Token& literal) {
   if (!literal.is_literal()) return false;
   Str t = literal.text;
   if (t.empty() || !is_ascii_digit(t[0])) return false;
-  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b')) return false;
+  if (number_radix(t) != 10) return false;
   size_t i = 0;
   while (i < t.size() && (is_ascii_digit(t[i]) || t[i] == '_')) ++i;
   if (i < t.size() && (t[i] == '.' || t[i] == 'e' || t[i] == 'E')) return true;
