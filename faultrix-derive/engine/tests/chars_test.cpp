@@ -60,6 +60,20 @@ TEST_F(CharsTest, HexDigitValuesBothWays) {
   }
 }
 
+TEST_F(CharsTest, NumberRadixFromThePrefix) {
+  // Only a leading "0" with a lower-case letter names a radix; the lexer,
+  // the literal reader and index parsing all rely on that one reading.
+  const struct {
+    const char* text;
+    unsigned radix;
+  } cases[] = {{"0x1F", 16}, {"0o17", 8},  {"0b10", 2},  {"0x", 16}, {"0", 10},   {"10", 10},
+               {"0X1F", 10}, {"00x1", 10}, {"0_x1", 10}, {"", 10},   {"0e5", 10}, {"1x2", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_radix(Str(c.text)), c.radix);
+  }
+}
+
 TEST_F(CharsTest, ClassesBeyondAscii) {
   struct Case {
     uint32_t c;
