@@ -42,6 +42,10 @@ const KIND_LITERAL: u32 = 2;
 const KIND_GROUP_OPEN: u32 = 3;
 const KIND_GROUP_CLOSE: u32 = 4;
 
+/// The engine's status for running out of memory; its message, when it
+/// could write one, names the item and its size.
+const STATUS_OUT_OF_MEMORY: i32 = 3;
+
 const RECIPE_RESOLVED_AT: u32 = 0;
 const RECIPE_JOIN: u32 = 1;
 const RECIPE_MIXED_SITE: u32 = 2;
@@ -229,9 +233,10 @@ impl Drop for EngineBuffer {
     }
 }
 
-/// One call into the engine. A failure inside it (an internal error, never
-/// a user mistake: those come back as compile errors) becomes a panic with
-/// the engine's message, which rustc shows as the derive's failure. The
+/// One call into the engine. A failure inside it (running out of memory, or
+/// an internal error; never a user mistake: those come back as compile
+/// errors) becomes a panic with the engine's message, which rustc shows as
+/// the derive's failure. The
 /// output is read in place and freed when the returned buffer drops.
 fn call_engine(input: &[u8]) -> EngineBuffer {
     let mut buffer = EngineBuffer { ptr: std::ptr::null_mut(), len: 0 };
@@ -242,7 +247,16 @@ fn call_engine(input: &[u8]) -> EngineBuffer {
     if status != 0 {
         let message = String::from_utf8_lossy(buffer.bytes()).into_owned();
         drop(buffer);
-        assert!(!message.is_empty(), "faultrix engine: internal error (status {status}, no message)");
+        let message = if !message.is_empty() {
+            message
+        } else if status == STATUS_OUT_OF_MEMORY {
+            "faultrix engine: out of memory while expanding #[derive(Error)]".to_owned()
+        } else {
+            format!(
+                "faultrix engine: internal error (status {status}, no message)\n\
+                 This is a bug in faultrix; please report it with the item that triggered it."
+            )
+        };
         panic!("{message}");
     }
     buffer

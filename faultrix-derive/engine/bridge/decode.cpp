@@ -50,6 +50,15 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
     error = "input buffer is " + to_string(len) + " bytes but its header describes " + to_string(expected);
     return false;
   }
+  // The span table is sized from the header before any record is read, so
+  // its count is bounded by what the records can name: at most three ids
+  // each (a group's whole, open and close spans). A larger count could only
+  // make the engine reserve memory that no record refers to.
+  if (uint64_t{span_count} > uint64_t{record_count} * kMaxSpansPerRecord) {
+    error = "input buffer declares " + to_string(span_count) + " spans but its " + to_string(record_count) +
+            " records can name at most " + to_string(uint64_t{record_count} * kMaxSpansPerRecord);
+    return false;
+  }
   const uint8_t* records = data + kInputHeaderWords * 4;
   Str text(reinterpret_cast<const char*>(records + size_t{record_count} * kRecordWords * 4), text_len);
   if (utf8_valid_prefix(text) != text.size()) {

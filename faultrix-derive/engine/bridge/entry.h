@@ -21,8 +21,10 @@ namespace fx::bridge {
 enum ExpandCode : int32_t {
   kOk = 0,
   kMalformedInput = 1,
+  // A bug in the engine; the message asks for a report.
   kInternalError = 2,
-  // Not even the message could be allocated; `*out` stays null.
+  // The engine ran out of memory; the message names the item and its size,
+  // and `*out` stays null when not even the message could be allocated.
   kOutOfMemory = 3,
 };
 

@@ -49,6 +49,9 @@ constexpr size_t kInputHeaderWords = 5;
 constexpr size_t kOutputHeaderWords = 4;
 constexpr size_t kRecordWords = 5;
 constexpr size_t kRecipeWords = 3;
+// A record names at most this many span ids (a group open: the group's and
+// its two delimiters').
+constexpr uint64_t kMaxSpansPerRecord = 3;
 
 // What the decoder read from an input buffer. Token text points into the
 // buffer, which must outlive `stream`.
@@ -58,7 +61,8 @@ struct DecodedInput {
   TokenStream stream;
 };
 
-// Reads and fully validates an input buffer: header, bounds of every
+// Reads and fully validates an input buffer: header (every count against
+// what the buffer can hold), bounds of every
 // record and its text, record kinds and flags, span ids within span_count,
 // balanced groups, UTF-8 text, one-character punctuation. Returns false
 // with a description in `error` when anything is off.

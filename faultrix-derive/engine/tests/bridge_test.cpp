@@ -350,6 +350,42 @@ TEST(BridgeTest, MalformedInputIsRejectedWithAMessage) {
   }
 }
 
+// The span count is read before any record and sizes the span table, so a
+// count the records cannot name is refused up front. The first row is a
+// fuzzer finding: a 20-byte buffer declaring 2,164,064,256 spans, which made
+// the engine grow its span table towards 24 GiB.
+TEST(BridgeTest, SpanCountIsBoundedByWhatTheRecordsCanName) {
+  auto with_spans = [](InputBuilder in, uint32_t spans) {
+    std::vector<uint8_t> b = in.bytes();
+    for (int k = 0; k < 4; ++k) b[8 + k] = static_cast<uint8_t>(spans >> (8 * k));
+    return b;
+  };
+  InputBuilder group;
+  group.open(0).close();
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool accepted;
+  } rows[] = {
+      {"fuzzer finding",
+       {0x31, 0x57, 0x58, 0x46, 0, 0, 0, 0, 0x00, 0x00, 0xfd, 0x80, 0, 0, 0, 0, 0, 0, 0, 0},
+       false},
+      {"spans but no records", with_spans(InputBuilder(), 1), false},
+      {"three per record", with_spans(group, 6), true},
+      {"one more", with_spans(group, 7), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call c = call(row.bytes, echo);
+    if (row.accepted) {
+      EXPECT_EQ(c.status, 0) << c.message;
+    } else {
+      EXPECT_EQ(c.status, bridge::kMalformedInput) << c.message;
+      EXPECT_NE(c.message.find("records can name at most"), std::string::npos) << c.message;
+    }
+  }
+}
+
 // Decoding and encoding keep their own stacks: nesting far past what the
 // derive accepts travels both ways (the derive itself refuses it at the
 // first token too deep; see deep_nesting_test.cpp).
@@ -366,30 +402,50 @@ TEST(BridgeTest, AnyNestingDepthRoundTrips) {
   }
 }
 
+// Running out of memory names what was being expanded and how large it
+// was; anything else is a bug, and its message asks for a report with the
+// item.
 TEST(BridgeTest, ExceptionsBecomeAStatusWithAMessage) {
+  std::vector<uint8_t> item = input_from_source("#[error(\"x\")] pub(crate) enum Big { A }");
+  std::string item_len = std::to_string(item.size());
+  std::vector<uint8_t> bare = InputBuilder().ident("x").bytes();
+  std::string bare_len = std::to_string(bare.size());
+  const std::string report = "\nThis is a bug in faultrix; please report it with the item that triggered it.";
+  auto logic_error = [](const TokenStream&) -> TokenStream { throw std::logic_error("x not built yet"); };
+  auto bad_alloc = [](const TokenStream&) -> TokenStream { throw std::bad_alloc(); };
   struct Row {
     const char* name;
+    const std::vector<uint8_t>& input;
     DeriveFn derive;
-    const char* message;
+    int32_t status;
+    std::string message;
   } rows[] = {
-      {"logic_error", [](const TokenStream&) -> TokenStream { throw std::logic_error("x not built yet"); },
-       "faultrix engine: internal error: x not built yet"},
-      {"bad_alloc", [](const TokenStream&) -> TokenStream { throw std::bad_alloc(); },
-       "faultrix engine: internal error: std::bad_alloc"},
-      {"not an exception", [](const TokenStream&) -> TokenStream { throw 42; },
-       "faultrix engine: internal error: unknown exception"},
-      {"unknown span",
+      {"logic_error", item, logic_error, bridge::kInternalError,
+       "faultrix engine: internal error: x not built yet (while expanding `enum Big`)" + report},
+      {"logic_error before an item", bare, logic_error, bridge::kInternalError,
+       "faultrix engine: internal error: x not built yet" + report},
+      {"not an exception", item, [](const TokenStream&) -> TokenStream { throw 42; }, bridge::kInternalError,
+       "faultrix engine: internal error: unknown exception (while expanding `enum Big`)" + report},
+      {"unknown span", item,
        [](const TokenStream&) {
          TokenStream out;
          out.ident("x", Span{1000});
          return out;
        },
-       "faultrix engine: internal error: output token has an unknown span id"},
+       bridge::kInternalError,
+       "faultrix engine: internal error: output token has an unknown span id (while expanding `enum Big`)" +
+           report},
+      {"bad_alloc", item, bad_alloc, bridge::kOutOfMemory,
+       "faultrix engine: out of memory while expanding #[derive(Error)] on `enum Big` (" + item_len +
+           " bytes of input, 12 tokens)"},
+      {"bad_alloc before an item", bare, bad_alloc, bridge::kOutOfMemory,
+       "faultrix engine: out of memory while expanding #[derive(Error)] on an input of " + bare_len +
+           " bytes"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Call c = call(InputBuilder().ident("x").bytes(), row.derive);
-    EXPECT_EQ(c.status, bridge::kInternalError);
+    Call c = call(row.input, row.derive);
+    EXPECT_EQ(c.status, row.status);
     EXPECT_EQ(c.message, row.message);
   }
 }

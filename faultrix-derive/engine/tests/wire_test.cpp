@@ -1,6 +1,6 @@
-// The wire format's constants agree on both sides of the bridge: the Rust
-// half (src/lib.rs) spells each one as a `const`, read here from its source
-// and compared with the engine's value.
+// The wire format's constants, and the status the Rust side reads, agree on
+// both sides of the bridge: the Rust half (src/lib.rs) spells each one as a
+// `const`, read here from its source and compared with the engine's value.
 #include "bridge/wire.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "bridge/entry.h"
 #include "tokens/token.h"
 
 namespace fx {
 namespace {
 
-// `const NAME: u32 = VALUE;` and `const NAME: usize = VALUE;` lines of the
+// `const NAME: u32 = VALUE;` lines (or `usize`, `i32`) of the
 // Rust source; VALUE is a decimal or hex literal (with `_` separators) or
 // `1 << N`.
 std::map<std::string, uint64_t> rust_constants(const std::string& source) {
@@ -31,7 +32,7 @@ std::map<std::string, uint64_t> rust_constants(const std::string& source) {
     if (colon == std::string::npos || eq == std::string::npos || semi == std::string::npos) continue;
     std::string name = line.substr(6, colon - 6);
     std::string type = line.substr(colon + 1, eq - colon - 1);
-    if (type != " u32 " && type != " usize ") continue;
+    if (type != " u32 " && type != " usize " && type != " i32 ") continue;
     std::string value;
     for (char c : line.substr(eq + 1, semi - eq - 1)) {
       if (c != '_' && c != ' ') value += c;
@@ -74,6 +75,7 @@ TEST(WireTest, RustConstantsMatchTheEngine) {
       {"OUTPUT_HEADER_WORDS", wire::kOutputHeaderWords},
       {"RECORD_WORDS", wire::kRecordWords},
       {"RECIPE_WORDS", wire::kRecipeWords},
+      {"STATUS_OUT_OF_MEMORY", uint64_t(bridge::kOutOfMemory)},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.rust_name);
