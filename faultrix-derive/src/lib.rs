@@ -71,7 +71,7 @@ extern "C" {
     fn faultrix_engine_free(out: *mut u8, out_len: usize);
 }
 
-#[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
+#[proc_macro_derive(Error, attributes(backtrace, error, faultrix, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     let mut encoder = Encoder::new();
     encoder.walk(input);

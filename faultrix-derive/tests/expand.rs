@@ -330,7 +330,7 @@ const STAND_IN: &str = r#"
 extern crate proc_macro;
 use proc_macro::{TokenStream, TokenTree};
 
-#[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
+#[proc_macro_derive(Error, attributes(backtrace, error, faultrix, from, source))]
 pub fn derive(input: TokenStream) -> TokenStream {
     let mut after_keyword = false;
     for tree in input {
@@ -483,7 +483,14 @@ fn expansion_equals_what_the_compiler_receives() {
                 !before && !after
             });
             let word = word.expect("Error in the derive list");
-            let start = if stand[..word].ends_with("faultrix::") { word - 10 } else { word };
+            // The path before the name goes too (`faultrix::Error`,
+            // `common::faultrix::Error`).
+            let start = stand[..word]
+                .char_indices()
+                .rev()
+                .take_while(|&(_, c)| c.is_alphanumeric() || c == '_' || c == ':')
+                .last()
+                .map_or(word, |(i, _)| i);
             stand.replace_range(start..word + 5, "stand_in::Error");
         }
         write_if_changed(&project.join(format!("src/bin/stand_{name}.rs")), &stand);

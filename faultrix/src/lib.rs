@@ -107,6 +107,7 @@
 //! | `#[source]` | field | the error `source()` returns |
 //! | `#[from]` | field | the source, and `impl From<FieldType>` |
 //! | `#[backtrace]` | field | the field holding (or providing) the backtrace |
+//! | `#[faultrix(crate = path)]` | struct, enum | the path generated code reaches this crate through (see [Re-exports and renamed dependencies](#re-exports-and-renamed-dependencies)) |
 //!
 //! ## Messages: `#[error("...")]`
 //!
@@ -421,6 +422,36 @@
 //! assert!(std::error::Error::source(&w).is_some());
 //! ```
 //!
+//! # Re-exports and renamed dependencies
+//!
+//! Generated code names this crate `::faultrix`, which resolves where
+//! `faultrix` is a direct dependency under that name. Where the crate is
+//! reached another way (renamed in `Cargo.toml`, or re-exported by a crate
+//! of yours), say how with `#[faultrix(crate = path)]` on the struct or
+//! enum, the path bare or in a string: every path the derive writes then
+//! starts there.
+//!
+//! ```
+//! # extern crate faultrix as _;
+//! // A crate that hands its users one dependency re-exports faultrix.
+//! mod common {
+//!     pub use faultrix;
+//! }
+//!
+//! #[derive(common::faultrix::Error, Debug)]
+//! #[faultrix(crate = common::faultrix)]
+//! #[error("no route to {0}")]
+//! pub struct NoRoute(String);
+//!
+//! assert_eq!(NoRoute("db".into()).to_string(), "no route to db");
+//! ```
+//!
+//! With `fx = { package = "faultrix", version = "0.1" }` in `Cargo.toml`,
+//! write `#[derive(fx::Error)]` and `#[faultrix(crate = fx)]`. The path
+//! resolves where the item is, as if written beside it, and means the same
+//! in every edition; an error about it (a path that names nothing) points
+//! at the path you wrote.
+//!
 //! # Reports: [`Report`] and [`chain`]
 //!
 //! [`chain`] iterates over an error and its sources; [`Report`] prints
@@ -501,6 +532,11 @@
 //! | expected one of: string literal, \`transparent\`, \`fmt\` | something else first in `#[error(...)]` | start with a message, `transparent` or `fmt = path` |
 //! | unexpected end of input, expected ... / unexpected token in attribute / unexpected token | an incomplete or overlong attribute (`#[error(fmt)]`, `#[source(x)]`) | complete it as the message says, or remove the extra tokens |
 //! | expected unsuffixed integer / number too large to fit in target type | a field member such as `.0u8` or a huge index in an argument | write a plain tuple index |
+//! | ``expected a path to the faultrix crate, like `::faultrix` or `my_crate::faultrix`, bare or in a string`` | `crate = ` followed by something other than a path (`1`, `a::<T>`, `"a::"`) | write the path to the crate: `crate = common::faultrix` or `crate = "common::faultrix"` |
+//! | duplicate \`crate\` key in #\[faultrix(...)\] | `crate = ...` given twice on one item | keep one |
+//! | unknown key in #\[faultrix(...)\], expected \`crate\` / expected \`crate\` | another key in `#[faultrix(...)]` | write `crate = path`, the only key |
+//! | expected parentheses: #\[faultrix(...)\] / expected attribute arguments in parentheses: #\[faultrix(...)\] | `#[faultrix]` or `#[faultrix = ...]` | write `#[faultrix(crate = path)]` |
+//! | not expected here; the #\[faultrix(...)\] attribute belongs on top of the struct or enum | `#[faultrix(...)]` on a variant or a field | move it to the struct or enum |
 //! | nesting too deep for #\[derive(Error)\] | types or groups nested past the limit | simplify the type, for example with an alias |
 //!
 //! Errors that rustc reports about the generated code (a field type without

@@ -1,6 +1,7 @@
 // Reading the helper attributes `error`, `source`, `backtrace` and `from` of
-// one attribute list into an `Attrs`. A message's argument tokens are
-// captured by token_expr.cpp.
+// one attribute list into an `Attrs`, and the crate root an item names with
+// #[faultrix(crate = ...)]. A message's argument tokens are captured by
+// token_expr.cpp.
 //
 // Recognition is the same on items, variants and fields; whether an
 // attribute may stand where it was written is judged later by validation.
@@ -11,6 +12,7 @@
 #include "base/vec.h"
 #include "derive/token_expr.h"
 #include "syntax/parse.h"
+#include "tokens/chars.h"
 
 namespace fx {
 
@@ -151,9 +153,152 @@ Result<Attrs> get(const Vec<tree::Attribute>& list) {
       if (attr.style != tree::Attribute::Style::Path) continue;
       if (attrs.from) return Diagnostic::over(attr.tokens(), "duplicate #[from] attribute");
       attrs.from = From{&attr, attribute_span(attr)};
+    } else if (attr.path_is("faultrix") && attrs.faultrix == nullptr) {
+      attrs.faultrix = &attr;
     }
   }
   return attrs;
+}
+
+namespace attr_detail {
+
+constexpr Keyword kCrate{"crate", "`crate`", "expected `crate`"};
+
+const char* const kMalformedRoot =
+    "expected a path to the faultrix crate, like `::faultrix` or `my_crate::faultrix`, bare or in a string";
+
+// `::` between the segments of a root, at `span`.
+void root_separator(TokenStream& out, Span span) {
+  out.punct(':', Spacing::Joint, span);
+  out.punct(':', Spacing::Alone, span);
+}
+
+// Where a token of a root resolves: at the call site, like every path the
+// derive writes, except `$crate`, whose own span is what names the crate of
+// the macro that wrote it.
+Span root_span(const Token& token) {
+  if (token.is_ident("$crate")) return token.span;
+  return resolved_at(token.span, Span::call_site());
+}
+
+// A root written as tokens: an optional leading `::`, then identifiers
+// joined by `::`. Generic arguments have no place in it, and a keyword
+// other than the path-starting `crate`, `self` and `super` cannot be a
+// segment.
+Result<TokenStream> parse_root_path(Cursor& c) {
+  TokenStream out;
+  if (c.peek_puncts("::")) {
+    root_separator(out, root_span(*c.next_token()));
+    c.next_token();
+  }
+  for (;;) {
+    const Token* segment = c.peek_token();
+    if (segment == nullptr || !segment->is_ident() || is_reserved_word(segment->text)) {
+      return Diagnostic::at(c.span(), kMalformedRoot);
+    }
+    c.next_token();
+    out.ident(segment->text, root_span(*segment));
+    if (!c.peek_puncts("::")) return out;
+    root_separator(out, root_span(*c.next_token()));
+    c.next_token();
+  }
+}
+
+bool is_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+// The length of the identifier at `pos` of `text` (`r#` prefix included),
+// or 0 when none starts there.
+size_t identifier_length(Str text, size_t pos) {
+  size_t start = pos;
+  if (text.substr(pos, 2) == "r#") pos += 2;
+  size_t len = 0;
+  if (pos >= text.size() || !is_id_start(utf8_decode(text, pos, len))) return 0;
+  pos += len;
+  while (pos < text.size() && is_id_continue(utf8_decode(text, pos, len))) pos += len;
+  return pos - start;
+}
+
+// A root written in a string: the same path as text, each token at the
+// literal. Whitespace between the tokens is allowed, as in source.
+Result<TokenStream> parse_root_string(const LitStr& lit) {
+  Diagnostic malformed = Diagnostic::at(lit.token->span, kMalformedRoot);
+  Span span = resolved_at(lit.token->span, Span::call_site());
+  Str text = lit.value;
+  size_t pos = 0;
+  auto skip_space = [&] {
+    while (pos < text.size() && is_space(text[pos])) ++pos;
+  };
+  TokenStream out;
+  skip_space();
+  if (text.substr(pos, 2) == "::") {
+    root_separator(out, span);
+    pos += 2;
+  }
+  for (;;) {
+    skip_space();
+    size_t len = identifier_length(text, pos);
+    if (len == 0) return malformed;
+    Str word = text.substr(pos, len);
+    bool raw = has_raw_prefix(word);
+    if (raw ? cannot_be_raw(strip_raw_prefix(word)) : is_reserved_word(word)) return malformed;
+    out.ident(word, span);
+    pos += len;
+    skip_space();
+    if (pos == text.size()) return out;
+    if (text.substr(pos, 2) != "::") return malformed;
+    root_separator(out, span);
+    pos += 2;
+  }
+}
+
+// The value after `crate =`: a string holding the path, or the path.
+Result<TokenStream> parse_root_value(Cursor& c) {
+  if (!c.peek_literal()) return parse_root_path(c);
+  Cursor literal = c.fork();
+  Result<LitStr> lit = parse_lit_str(literal);
+  if (!lit.ok()) return Diagnostic::at(c.span(), kMalformedRoot);
+  c = literal;
+  return parse_root_string(lit.value());
+}
+
+// The `key = value` pairs of one #[faultrix(...)], separated by commas,
+// into `root`; `crate` is the only key, and it may be given once per item.
+Status parse_faultrix_attribute(Opt<TokenStream>& root, const tree::Attribute& attr) {
+  switch (attr.style) {
+    case tree::Attribute::Style::Path:
+      return Diagnostic::over(attr.path, "expected attribute arguments in parentheses: #[faultrix(...)]");
+    case tree::Attribute::Style::NameValue:
+      return Diagnostic::at(attr.eq->span, "expected parentheses: #[faultrix(...)]");
+    case tree::Attribute::Style::List: break;
+  }
+  Cursor c = Cursor::inside(attr.list);
+  for (;;) {
+    Lookahead la(c);
+    if (!kCrate.peek(la)) {
+      if (c.peek_any_ident())
+        return Diagnostic::at(c.span(), "unknown key in #[faultrix(...)], expected `crate`");
+      return la.error();
+    }
+    Cursor key = c.fork();
+    FX_TRY(kCrate.parse(c));
+    FX_TRY(c.expect_punct('='));
+    FX_TRY_ASSIGN(value, parse_root_value(c));
+    if (root) return Diagnostic::over(key.until(c), "duplicate `crate` key in #[faultrix(...)]");
+    root = move(value);
+    if (c.eof()) return {};
+    FX_TRY(c.expect_punct(','));
+    if (c.eof()) return {};
+  }
+}
+
+}  // namespace attr_detail
+
+Result<Opt<TokenStream>> crate_root_attribute(const Vec<tree::Attribute>& list) {
+  Opt<TokenStream> root;
+  for (const tree::Attribute& attr : list) {
+    if (attr.path_is("faultrix")) FX_TRY(attr_detail::parse_faultrix_attribute(root, attr));
+  }
+  return root;
 }
 
 }  // namespace fx

@@ -1,5 +1,5 @@
 // The helper attributes `error`, `source`, `from`, `backtrace` read into
-// records.
+// records, and the crate root an item names with `faultrix`.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +82,10 @@ struct Attrs {
   Opt<From> from;
   Opt<Transparent> transparent;
   Opt<Fmt> fmt;
+  // The first #[faultrix(...)] attribute of the list. Its arguments are read
+  // by `crate_root_attribute`, on the item only; this is what validation
+  // needs to refuse it anywhere else.
+  const tree::Attribute* faultrix = nullptr;
 };
 
 // `__formatter`, the formatter parameter of a generated `fmt` method, at the
@@ -93,8 +97,17 @@ TokenStream formatter_ident();
 // write! with its arguments, inside a match of the local bindings).
 void display_to_tokens(const Display& display, TokenStream& out);
 TokenStream display_to_tokens(const Display& display);
-// `use ::faultrix::__private21::AsDisplay as _;`, or nothing.
+// `use <root>::__private21::AsDisplay as _;`, or nothing.
 TokenStream use_as_display(bool needs_adapter);
+
+// The root of the runtime crate that the item's #[faultrix(crate = path)]
+// or #[faultrix(crate = "path")] names, as generated paths will start with
+// it; nothing when the list has no `faultrix` attribute. A written path
+// keeps its tokens' locations, a path in a string takes the literal's, and
+// both resolve at the call site like every other path the derive writes
+// (so they mean the same in every edition); `$crate` keeps its own span,
+// which is what makes it name the crate of the macro that wrote it.
+Result<Opt<TokenStream>> crate_root_attribute(const Vec<tree::Attribute>& attrs);
 
 // Reads one attribute list; the first problem is the only one reported.
 Result<Attrs> get(const Vec<tree::Attribute>& attrs);

@@ -91,10 +91,11 @@ TokenStream display_to_tokens(const Display& display) {
 TokenStream use_as_display(bool needs_adapter) {
   TokenStream out;
   if (!needs_adapter) return out;
+  TokenStream krate = crate_root();
   TokenStream private_module;
   private_token(private_module);
-  static const Template import("use ::faultrix::#private::AsDisplay as _;");
-  import.expand_into(out, {{ "private", private_module }});
+  static const Template import("use #krate::#private::AsDisplay as _;");
+  import.expand_into(out, {{"krate", krate}, { "private", private_module }});
   return out;
 }
 

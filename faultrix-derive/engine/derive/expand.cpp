@@ -16,10 +16,34 @@ namespace fx {
 // what generated code expects of the module changes incompatibly, the name
 // changes with it, so a derive and a runtime crate of disagreeing versions
 // fail with an unresolved path instead of compiling against the wrong
-// items. Every template names the module as `::faultrix::#private`.
+// items. Every template names the module as `#krate::#private`.
 const char* const kPrivate = "__private21";
 
+namespace {
+// The root of the call in progress; null while none is installed or the
+// item names none.
+thread_local const TokenStream* g_crate_root = nullptr;
+}  // namespace
+
+CrateRootScope::CrateRootScope(const TokenStream* root) : previous_(g_crate_root) { g_crate_root = root; }
+
+CrateRootScope::~CrateRootScope() { g_crate_root = previous_; }
+
+TokenStream crate_root(Span span) {
+  if (g_crate_root != nullptr) return *g_crate_root;
+  TokenStream out;
+  out.punct(':', Spacing::Joint, span);
+  out.punct(':', Spacing::Alone, span);
+  out.ident("faultrix", span);
+  return out;
+}
+
 TokenStream derive(const tree::DeriveInput& item) {
+  // The root comes first: the fallback's impls name the runtime too, and
+  // with a root the item cannot name, they would add errors of their own.
+  Result<Opt<TokenStream>> root = crate_root_attribute(item.attrs);
+  if (!root.ok()) return fallback::expand(item, root.take_error());
+  CrateRootScope scope(root.value() ? &*root.value() : nullptr);
   Result<TokenStream> expanded = try_expand(item);
   if (expanded.ok()) return move(expanded.value());
   return fallback::expand(item, expanded.take_error());
@@ -64,12 +88,14 @@ void error_impl(const ImplHeader& header, const TokenStream& where_clause, const
   static const Template impl(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
-    impl #impl_generics ::faultrix::#private::Error for #ty #ty_generics #where_clause {
+    impl #impl_generics #krate::#private::Error for #ty #ty_generics #where_clause {
       #body
     }
   )");
+  TokenStream krate = crate_root();
   TokenStream priv = private_token();
   impl.expand_into(out, {{"impl_generics", header.split.impl_generics},
+                         {"krate", krate},
                          {"private", priv},
                          {"ty", header.ty},
                          {"ty_generics", header.split.ty_generics},

@@ -33,7 +33,7 @@ struct ImplHeader {
 };
 ImplHeader impl_header(const tree::Generics& generics, const Token& ident);
 
-// `impl ... ::faultrix::__private21::Error for Ty<...> where ... { body }`,
+// `impl ... <root>::__private21::Error for Ty<...> where ... { body }`,
 // with the attributes every generated impl carries.
 void error_impl(const ImplHeader& header, const TokenStream& where_clause, const TokenStream& body,
                 TokenStream& out);

@@ -1,7 +1,7 @@
 // The check that a #[backtrace] field holds a backtrace. Only the source
 // field may carry the attribute for another reason (it then forwards to the
 // source's own backtrace); for any other marked field the error impl gets
-// the predicate `FieldType: ::faultrix::__private21::BacktraceField`, which
+// the predicate `FieldType: <root>::__private21::BacktraceField`, which
 // only backtrace types satisfy. A field of another type is thus an error at
 // its attribute on every compiler (a bound naming no type parameter is
 // checked where it is written), a type alias of a backtrace is accepted as
@@ -40,16 +40,18 @@ namespace fx {
 void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds) {
   using namespace expand_backtrace_detail;
   static const Template bound(R"(
-    ::faultrix::#private::BacktraceField
+    #krate::#private::BacktraceField
   )");
   for (const Field& field : fields) {
     if (field.attrs.backtrace == nullptr || (source != nullptr && source->member == field.member)) continue;
     Span attr = field.attrs.backtrace->path.first_span();
     // The runtime path resolves at the call site, so it means the same in
     // every edition.
+    Span span = resolved_at(attr, Span::call_site());
+    TokenStream krate = crate_root(span);
     TokenStream priv = private_token();
     bounds.insert(located_at(field.ty->tokens, attr),
-                  bound.expand({{"private", priv}}, resolved_at(attr, Span::call_site())));
+                  bound.expand({{"krate", krate}, {"private", priv}}, span));
   }
 }
 

@@ -16,10 +16,10 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
     ::core::option::Option::Some(#source_var)
   )");
   static const Template backtrace_some(R"(
-    #backtrace_member: ::core::option::Option::Some(::faultrix::#private::Backtrace::capture()),
+    #backtrace_member: ::core::option::Option::Some(#krate::#private::Backtrace::capture()),
   )");
   static const Template backtrace_from(R"(
-    #backtrace_member: ::core::convert::From::from(::faultrix::#private::Backtrace::capture()),
+    #backtrace_member: ::core::convert::From::from(#krate::#private::Backtrace::capture()),
   )");
   static const Template body(R"(
     {
@@ -33,9 +33,10 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   TokenStream backtrace_init;
   if (backtrace_field != nullptr) {
     TokenStream member = backtrace_field->member.to_tokens();
+    TokenStream krate = crate_root();
     TokenStream priv = private_token();
     const Template& form = type_is_option(*backtrace_field->ty) ? backtrace_some : backtrace_from;
-    backtrace_init = form.expand({{"backtrace_member", member}, {"private", priv}});
+    backtrace_init = form.expand({{"backtrace_member", member}, {"krate", krate}, {"private", priv}});
   }
   TokenStream from_member = from_field.member.to_tokens();
   return body.expand(

@@ -19,15 +19,16 @@ namespace fx::expand_provide_detail {
 TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, const TokenStream& request) {
   static const Template optional(R"(
     if let ::core::option::Option::Some(backtrace) = #backtrace {
-      ::faultrix::#private::provide_backtrace!(#request, backtrace);
+      #krate::#private::provide_backtrace!(#request, backtrace);
     }
   )");
   static const Template plain(R"(
-    ::faultrix::#private::provide_backtrace!(#request, #backtrace);
+    #krate::#private::provide_backtrace!(#request, #backtrace);
   )");
+  TokenStream krate = crate_root();
   TokenStream priv = private_token();
   const Template& form = type_is_option(*field.ty) ? optional : plain;
-  return form.expand({{"backtrace", backtrace}, {"request", request}, {"private", priv}});
+  return form.expand({{"backtrace", backtrace}, {"request", request}, {"krate", krate}, {"private", priv}});
 }
 
 // Forwards the request to the source `source` names (`self.source`, or a
@@ -60,11 +61,13 @@ TokenStream request_ident() {
 
 TokenStream method(const TokenStream& request, const TokenStream& body) {
   static const Template provide_method(R"(
-    ::faultrix::#private::provide_method! { self, #request, {
+    #krate::#private::provide_method! { self, #request, {
       #body
     } }
   )");
-  return provide_method.expand({{"private", private_token()}, {"request", request}, {"body", body}});
+  TokenStream krate = crate_root();
+  TokenStream priv = private_token();
+  return provide_method.expand({{"krate", krate}, {"private", priv}, {"request", request}, {"body", body}});
 }
 
 // The arm of one variant: its backtrace, after what its source provides.
@@ -74,14 +77,14 @@ TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const Tok
   )");
   static const Template source_then_own(R"(
     #ty::#ident { #backtrace: backtrace, #source: source, .. } => {
-      use ::faultrix::#private::FaultrixProvide as _;
+      use #krate::#private::FaultrixProvide as _;
       #source_provide
       #self_provide
     }
   )");
   static const Template source_only(R"(
     #ty::#ident {#backtrace: source, ..} => {
-      use ::faultrix::#private::FaultrixProvide as _;
+      use #krate::#private::FaultrixProvide as _;
       #source_provide
     }
   )");
@@ -97,6 +100,7 @@ TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const Tok
   if (backtrace == nullptr) return no_backtrace.expand({{"ty", ty}, {"ident", ident}});
   const Field* source = variant.source_field();
   TokenStream backtrace_member = backtrace->member.to_tokens();
+  TokenStream krate = crate_root();
   TokenStream priv = private_token();
   // The arm binds references: the bindings need no `&`.
   TokenStream no_borrow;
@@ -113,6 +117,7 @@ TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const Tok
     return source_only.expand({{"ty", ty},
                                {"ident", ident},
                                {"backtrace", backtrace_member},
+                               {"krate", krate},
                                {"private", priv},
                                {"source_provide", source_provide}});
   }
@@ -128,6 +133,7 @@ TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const Tok
                                    {"ident", ident},
                                    {"backtrace", backtrace_member},
                                    {"source", source_member},
+                                   {"krate", krate},
                                    {"private", priv},
                                    {"source_provide", source_provide},
                                    {"self_provide", self_provide}});
@@ -146,7 +152,7 @@ namespace fx {
 TokenStream provide_method(const Struct& input) {
   using namespace expand_provide_detail;
   static const Template forwarding(R"(
-    use ::faultrix::#private::FaultrixProvide as _;
+    use #krate::#private::FaultrixProvide as _;
     #source_provide
     #self_provide
   )");
@@ -170,9 +176,12 @@ TokenStream provide_method(const Struct& input) {
       provide_from_source(*source, borrow, self_member(source->member, at), request, at);
   // One field that is both: the source provides its own backtrace.
   if (source->member == backtrace->member) self_provide = TokenStream();
+  TokenStream krate = crate_root();
   TokenStream priv = private_token();
-  TokenStream body = forwarding.expand(
-      {{"private", priv}, {"source_provide", source_provide}, {"self_provide", self_provide}});
+  TokenStream body = forwarding.expand({{"krate", krate},
+                                        {"private", priv},
+                                        {"source_provide", source_provide},
+                                        {"self_provide", self_provide}});
   return method(request, body);
 }
 

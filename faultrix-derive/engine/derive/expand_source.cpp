@@ -12,13 +12,14 @@ namespace fx::expand_source_detail {
 // The signature every `source` method has, around `body`.
 TokenStream method(const TokenStream& body) {
   static const Template source_method(R"(
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::#private::Error + 'static)> {
-      use ::faultrix::#private::AsDynError as _;
+    fn source(&self) -> ::core::option::Option<&(dyn #krate::#private::Error + 'static)> {
+      use #krate::#private::AsDynError as _;
       #body
     }
   )");
+  TokenStream krate = crate_root();
   TokenStream priv = private_token();
-  return source_method.expand({{"private", priv}, {"body", body}});
+  return source_method.expand({{"krate", krate}, {"private", priv}, {"body", body}});
 }
 
 // A transparent container's source is its one field's: `value` names the
@@ -28,12 +29,17 @@ TokenStream method(const TokenStream& body) {
 TokenStream transparent_source(const Field& only, const TokenStream& value, Span keyword,
                                InferredBounds& error_bounds) {
   static const Template forward(R"(
-    ::faultrix::#private::Error::source(#value.as_dyn_error())
+    #krate::#private::Error::source(#value.as_dyn_error())
   )");
-  static const Template error_bound(R"(::faultrix::#private::Error)");
+  static const Template error_bound(R"(#krate::#private::Error)");
   TokenStream priv = private_token();
-  if (only.uses_type_param) error_bounds.insert(*only.ty, error_bound.expand({{"private", priv}}));
-  return forward.expand({{"private", priv}, {"value", value}}, resolved_at(keyword, Span::call_site()));
+  if (only.uses_type_param) {
+    TokenStream krate = crate_root();
+    error_bounds.insert(*only.ty, error_bound.expand({{"krate", krate}, {"private", priv}}));
+  }
+  Span span = resolved_at(keyword, Span::call_site());
+  TokenStream krate = crate_root(span);
+  return forward.expand({{"krate", krate}, {"private", priv}, {"value", value}}, span);
 }
 
 // The source field, which `value` names, as `&dyn Error`: an optional
@@ -44,10 +50,12 @@ TokenStream source_as_dyn_error(const Field& source, const TokenStream& value, I
     #value #as_ref.as_dyn_error()
   )");
   static const Template as_ref(R"(.as_ref()?)");
-  static const Template static_error_bound(R"(::faultrix::#private::Error + 'static)");
+  static const Template static_error_bound(R"(#krate::#private::Error + 'static)");
   if (source.uses_type_param) {
+    TokenStream krate = crate_root();
     TokenStream priv = private_token();
-    error_bounds.insert(unoptional_type(*source.ty), static_error_bound.expand({{"private", priv}}));
+    error_bounds.insert(unoptional_type(*source.ty),
+                        static_error_bound.expand({{"krate", krate}, {"private", priv}}));
   }
   TokenStream optional = type_is_option(*source.ty) ? as_ref.expand({}, source.member.span()) : TokenStream();
   return as_dyn_error.expand({{"value", value}, {"as_ref", optional}}, source.source_span());

@@ -107,10 +107,11 @@ TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trai
     value.group(Delimiter::Parenthesis, TokenStream(), message_span);
   } else if (trait == Trait::Pointer) {
     static const Template var(R"(
-      ::faultrix::#private::Var(#local)
+      #krate::#private::Var(#local)
     )");
+    TokenStream krate = crate_root();
     TokenStream priv = private_token();
-    var.expand_into(value, {{"private", priv}, {"local", local}});
+    var.expand_into(value, {{"krate", krate}, {"private", priv}, {"local", local}});
   } else {
     value.append(local);
   }

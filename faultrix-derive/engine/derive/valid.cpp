@@ -142,13 +142,22 @@ Status check_field_attrs(const Vec<Field>& fields) {
   return {};
 }
 
+// The crate root is read from the item's own attributes alone, so one
+// written anywhere else would be silently ignored.
+Status check_no_crate_root(const Attrs& attrs) {
+  if (attrs.faultrix == nullptr) return {};
+  return at_attribute(
+      attrs.faultrix,
+      "not expected here; the #[faultrix(...)] attribute belongs on top of the struct or enum");
+}
+
 Status Field::validate() const {
   // A message or fmt function describes a whole error, not one field.
   const char* message =
       "not expected here; the #[error(...)] attribute belongs on top of a struct or an enum variant";
   if (attrs.display) return at_attribute(attrs.display->attr, message);
   if (attrs.fmt) return at_attribute(attrs.fmt->attr, message);
-  return {};
+  return check_no_crate_root(attrs);
 }
 
 Status Struct::validate() const {
@@ -177,6 +186,7 @@ Status Struct::validate() const {
 
 Status Variant::validate() const {
   FX_TRY(check_non_field_attrs(attrs));
+  FX_TRY(check_no_crate_root(attrs));
   if (attrs.transparent) {
     // The attribute may have come from the enum, so the variant is what is
     // wrong, not the attribute.

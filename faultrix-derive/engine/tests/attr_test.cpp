@@ -3,6 +3,8 @@
 // and what is ignored.
 #include "derive/attr.h"
 
+#include <vector>
+
 #include "derive/ast.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
@@ -212,6 +214,104 @@ TEST(AttrJoinTest, JoinedAttributeSpans) {
   ASSERT_TRUE(b.ok());
   EXPECT_EQ(ctx.source_text(a->source->span, a->source->span), "#[source]");
   EXPECT_EQ(ctx.source_text(b->from->span, b->from->span), "#[ from ]");
+}
+
+// #[faultrix(crate = ...)]: every message at the token it is about.
+TEST_F(AttrTest, CrateRootErrors) {
+  const char* malformed =
+      "expected a path to the faultrix crate, like `::faultrix` or `my_crate::faultrix`, bare or in a string";
+  const ErrorCase cases[] = {
+      {"#[faultrix] struct S;", "expected attribute arguments in parentheses: #[faultrix(...)]", "faultrix"},
+      {"#[faultrix = \"x\"] struct S;", "expected parentheses: #[faultrix(...)]", "="},
+      {"#[faultrix(krate = x)] struct S;", "unknown key in #[faultrix(...)], expected `crate`", "krate"},
+      {"#[faultrix(crate = x, path = y)] struct S;", "unknown key in #[faultrix(...)], expected `crate`",
+       "path"},
+      {"#[faultrix(\"x\")] struct S;", "expected `crate`", "\"x\""},
+      {"#[faultrix()] struct S;", "unexpected end of input, expected `crate`", ")"},
+      {"#[faultrix(crate)] struct S;", nullptr, ")"},
+      {"#[faultrix(crate x)] struct S;", nullptr, "x"},
+      {"#[faultrix(crate = x y)] struct S;", nullptr, "y"},
+      // Malformed values, bare and in strings.
+      {"#[faultrix(crate = )] struct S;", malformed, ")"},
+      {"#[faultrix(crate = 1)] struct S;", malformed, "1"},
+      {"#[faultrix(crate = b\"fx\")] struct S;", malformed, "b\"fx\""},
+      {"#[faultrix(crate = a::)] struct S;", malformed, ")"},
+      {"#[faultrix(crate = a::<T>)] struct S;", malformed, "<"},
+      {"#[faultrix(crate = a<T>)] struct S;", nullptr, "<"},
+      {"#[faultrix(crate = fn)] struct S;", malformed, "fn"},
+      {"#[faultrix(crate = a::_)] struct S;", malformed, "_"},
+      {"#[faultrix(crate = \"\")] struct S;", malformed, "\"\""},
+      {"#[faultrix(crate = \"a::\")] struct S;", malformed, "\"a::\""},
+      {"#[faultrix(crate = \"a b\")] struct S;", malformed, "\"a b\""},
+      {"#[faultrix(crate = \"a::<T>\")] struct S;", malformed, "\"a::<T>\""},
+      {"#[faultrix(crate = \"1a\")] struct S;", malformed, "\"1a\""},
+      {"#[faultrix(crate = \"mod\")] struct S;", malformed, "\"mod\""},
+      {"#[faultrix(crate = \"r#self\")] struct S;", malformed, "\"r#self\""},
+      {"#[faultrix(crate = \"$crate\")] struct S;", malformed, "\"$crate\""},
+      // A second `crate`, in the same attribute or another one.
+      {"#[faultrix(crate = a, crate = \"b\")] struct S;", "duplicate `crate` key in #[faultrix(...)]",
+       "crate = \"b\""},
+      {"#[faultrix(crate = a)] #[faultrix(crate = b::c)] struct S;",
+       "duplicate `crate` key in #[faultrix(...)]", "crate = b::c"},
+  };
+  expect_errors(cases, [this](const char* source) { return crate_root_attribute(parse(source).attrs); });
+}
+
+// The root as generated paths will start with it: the user's tokens at
+// their own places, a string's at the literal, all resolved at the call
+// site.
+TEST_F(AttrTest, CrateRootValues) {
+  struct Case {
+    const char* attrs;
+    const char* root;
+    // The source text each token of the root is located at, in order.
+    std::vector<const char*> located;
+  };
+  const Case cases[] = {
+      {"#[faultrix(crate = fx)]", "fx", {"fx"}},
+      {"#[faultrix(crate = ::common::faultrix,)]",
+       ":: common :: faultrix",
+       {":", ":", "common", ":", ":", "faultrix"}},
+      {"#[faultrix(crate = crate::vendored)]", "crate :: vendored", {"crate", ":", ":", "vendored"}},
+      {"#[faultrix(crate = r#async)]", "r#async", {"r#async"}},
+      {"#[faultrix(crate = \" ::a :: r#b\")]",
+       ":: a :: r#b",
+       {"\" ::a :: r#b\"", "\" ::a :: r#b\"", "\" ::a :: r#b\"", "\" ::a :: r#b\"", "\" ::a :: r#b\"",
+        "\" ::a :: r#b\""}},
+      {"#[faultrix(crate = r\"super::fx\")]",
+       "super :: fx",
+       {"r\"super::fx\"", "r\"super::fx\"", "r\"super::fx\"", "r\"super::fx\""}},
+      // Other attributes, ours and others', are no concern here.
+      {"#[error(\"x\")] #[serde(crate = \"s\")] #[faultrix(crate = fx)] #[from]", "fx", {"fx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    Result<Opt<TokenStream>> root = crate_root_attribute(parse(std::string(c.attrs) + " struct S;").attrs);
+    ASSERT_TRUE(root.ok()) << root.error().message();
+    ASSERT_TRUE(root.value());
+    const TokenStream& path = *root.value();
+    EXPECT_EQ(text(path), text_of(c.root));
+    ASSERT_EQ(path.entry_count(), c.located.size());
+    for (size_t i = 0; i < c.located.size(); ++i) {
+      const Token& t = path.begin()[i];
+      uint32_t begin = 0;
+      uint32_t end = 0;
+      ASSERT_TRUE(ctx().byte_range(t.span, begin, end)) << i;
+      EXPECT_EQ(std::string(ctx().source().substr(begin, end - begin)), c.located[i]) << i;
+      EXPECT_EQ(ctx().entry(t.span).kind, Context::SpanEntry::Kind::Resolved) << i;
+      EXPECT_EQ(ctx().entry(t.span).b, Span::call_site().id) << i;
+    }
+    // `::` is spelled as the derive spells it everywhere.
+    for (size_t i = 0; i + 1 < path.entry_count(); ++i) {
+      if (path.begin()[i].is_punct(':') && path.begin()[i + 1].is_punct(':')) {
+        EXPECT_TRUE(path.begin()[i].joint());
+        EXPECT_FALSE(path.begin()[i + 1].joint());
+      }
+    }
+  }
+  Result<Opt<TokenStream>> none = crate_root_attribute(parse("#[error(\"x\")] struct S;").attrs);
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none.value());
 }
 
 }  // namespace

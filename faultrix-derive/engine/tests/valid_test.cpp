@@ -247,5 +247,19 @@ TEST_F(ValidTest, NonStaticLifetimes) {
   }
 }
 
+// The crate root is the item's: anywhere else it would be silently ignored.
+TEST_F(ValidTest, CrateRootOnlyOnTheItem) {
+  const char* message =
+      "not expected here; the #[faultrix(...)] attribute belongs on top of the struct or enum";
+  const ErrorCase cases[] = {
+      {"struct S { #[faultrix(crate = fx)] a: u8 }", message, "#[faultrix(crate = fx)]"},
+      {"enum E { #[error(\"a\")] #[faultrix(crate = fx)] A }", message, "#[faultrix(crate = fx)]"},
+      {"enum E { #[error(\"a\")] A(#[faultrix] u8) }", message, "#[faultrix]"},
+  };
+  expect_errors(cases, [this](const char* source) { return validate(source); });
+  EXPECT_TRUE(validate("#[faultrix(crate = fx)] #[error(\"a\")] struct S { a: u8 }").ok());
+  EXPECT_TRUE(validate("#[faultrix(crate = fx)] enum E { #[error(\"a\")] A }").ok());
+}
+
 }  // namespace
 }  // namespace fx
