@@ -68,6 +68,15 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
                              const TokenStream& source_var);
 
+// How generated code reaches the backtrace a backtrace field holds, as far
+// as the field's written type shows it: `Plain` for `Backtrace` and
+// `Box`/`Arc<Backtrace>` (a reference to the field coerces to
+// `&Backtrace`), `Optional` for an `Option` of one of these, and
+// `ThroughRuntime` for every other type (an alias, a type parameter), whose
+// `BacktraceField` impl says whether and where it holds one.
+enum class BacktraceAccess { Plain, Optional, ThroughRuntime };
+BacktraceAccess backtrace_access(const Field& field);
+
 // For each #[backtrace] field among `fields` other than `source`, the
 // bound that its type is a backtrace, for the error impl's where clause,
 // reported at the attribute.

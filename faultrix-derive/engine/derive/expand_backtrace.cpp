@@ -1,16 +1,27 @@
-// The check that a #[backtrace] field holds a backtrace. Only the source
-// field may carry the attribute for another reason (it then forwards to the
-// source's own backtrace); for any other marked field the error impl gets
-// the predicate `FieldType: <root>::__private21::BacktraceField`, which
-// only backtrace types satisfy. A field of another type is thus an error at
-// its attribute on every compiler (a bound naming no type parameter is
-// checked where it is written), a type alias of a backtrace is accepted as
-// the type it names, and a field type that names a type parameter makes
-// the impl conditional on it, like every other inferred bound.
+// Backtrace fields in generated code: the check that a #[backtrace] field
+// holds a backtrace, and how generated code reaches the backtrace a field
+// holds.
+//
+// Only the source field may carry the attribute for another reason (it then
+// forwards to the source's own backtrace); for any other marked field the
+// error impl gets the predicate `FieldType: <root>::__private21::BacktraceField`,
+// which only backtrace types satisfy. A field of another type is thus an
+// error at its attribute on every compiler (a bound naming no type
+// parameter is checked where it is written), a type alias of a backtrace is
+// accepted as the type it names, and a field type that names a type
+// parameter makes the impl conditional on it, like every other inferred
+// bound.
+//
+// Where the written type shows the backtrace (`Backtrace`, behind `Box` or
+// `Arc`, or an `Option` of one of these) generated code reaches it
+// directly. Where it does not (an alias, a type parameter), only the
+// compiler knows whether the field is optional, so generated code asks the
+// field's `BacktraceField` impl, which the bound above guarantees.
 
 #include "base/str.h"
 #include "derive/expand.h"
 #include "derive/generics.h"
+#include "derive/prop.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
 
@@ -33,9 +44,31 @@ TokenStream located_at(TokenRange tokens, Span at) {
   return out;
 }
 
+// `Box<Backtrace>` or `Arc<Backtrace>`, the inner type a backtrace by its
+// path (which a bound then confirms for a marked field).
+bool shows_shared_backtrace(const tree::Type& written) {
+  const tree::Type& ty = tree::ungrouped(written);
+  if (ty.kind != tree::Type::Kind::Path || ty.path.segments.empty()) return false;
+  const tree::PathSegment& last = ty.path.segments.back();
+  if (last.ident == nullptr || !(last.ident->is_ident("Box") || last.ident->is_ident("Arc"))) return false;
+  if (last.args_kind != tree::PathSegment::Args::Angle || last.args.size() != 1) return false;
+  const tree::GenericArgument& arg = last.args.front();
+  return arg.kind == tree::GenericArgument::Kind::Type && arg.type != nullptr && type_is_backtrace(*arg.type);
+}
+
+bool shows_backtrace(const tree::Type& ty) { return type_is_backtrace(ty) || shows_shared_backtrace(ty); }
+
 }  // namespace fx::expand_backtrace_detail
 
 namespace fx {
+
+BacktraceAccess backtrace_access(const Field& field) {
+  using namespace expand_backtrace_detail;
+  if (const tree::Type* inner = type_parameter_of_option(*field.ty)) {
+    return shows_backtrace(*inner) ? BacktraceAccess::Optional : BacktraceAccess::ThroughRuntime;
+  }
+  return shows_backtrace(*field.ty) ? BacktraceAccess::Plain : BacktraceAccess::ThroughRuntime;
+}
 
 void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds) {
   using namespace expand_backtrace_detail;

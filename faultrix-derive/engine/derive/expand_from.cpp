@@ -15,11 +15,20 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   static const Template some_source(R"(
     ::core::option::Option::Some(#source_var)
   )");
+  // The capture converted into the field's type, as the written type
+  // shows it (`Box`, `Arc`, the backtrace itself; inside `Some` for an
+  // optional one); for any other type the field's `BacktraceField` impl
+  // makes the value.
   static const Template backtrace_some(R"(
-    #backtrace_member: ::core::option::Option::Some(#krate::#private::Backtrace::capture()),
+    #backtrace_member: ::core::option::Option::Some(
+      ::core::convert::From::from(#krate::#private::Backtrace::capture())
+    ),
   )");
   static const Template backtrace_from(R"(
     #backtrace_member: ::core::convert::From::from(#krate::#private::Backtrace::capture()),
+  )");
+  static const Template backtrace_runtime(R"(
+    #backtrace_member: #krate::#private::BacktraceField::capture(),
   )");
   static const Template body(R"(
     {
@@ -35,8 +44,13 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
     TokenStream member = backtrace_field->member.to_tokens();
     TokenStream krate = crate_root();
     TokenStream priv = private_token();
-    const Template& form = type_is_option(*backtrace_field->ty) ? backtrace_some : backtrace_from;
-    backtrace_init = form.expand({{"backtrace_member", member}, {"krate", krate}, {"private", priv}});
+    const Template* form = &backtrace_from;
+    switch (backtrace_access(*backtrace_field)) {
+      case BacktraceAccess::Plain: break;
+      case BacktraceAccess::Optional: form = &backtrace_some; break;
+      case BacktraceAccess::ThroughRuntime: form = &backtrace_runtime; break;
+    }
+    backtrace_init = form->expand({{"backtrace_member", member}, {"krate", krate}, {"private", priv}});
   }
   TokenStream from_member = from_field.member.to_tokens();
   return body.expand(

@@ -15,7 +15,9 @@
 namespace fx::expand_provide_detail {
 
 // Offers the backtrace `backtrace` refers to (`&self.backtrace`, or a
-// binding that holds a reference); an optional one only when present.
+// binding that holds a reference); an optional one only when present. A
+// field whose type does not show its form is asked through its
+// `BacktraceField` impl, which yields the backtrace it holds, if any.
 TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, const TokenStream& request) {
   static const Template optional(R"(
     if let ::core::option::Option::Some(backtrace) = #backtrace {
@@ -25,10 +27,22 @@ TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, 
   static const Template plain(R"(
     #krate::#private::provide_backtrace!(#request, #backtrace);
   )");
+  static const Template through_runtime(R"(
+    if let ::core::option::Option::Some(backtrace) =
+      #krate::#private::BacktraceField::as_backtrace(#backtrace)
+    {
+      #krate::#private::provide_backtrace!(#request, backtrace);
+    }
+  )");
   TokenStream krate = crate_root();
   TokenStream priv = private_token();
-  const Template& form = type_is_option(*field.ty) ? optional : plain;
-  return form.expand({{"backtrace", backtrace}, {"request", request}, {"krate", krate}, {"private", priv}});
+  const Template* form = &plain;
+  switch (backtrace_access(field)) {
+    case BacktraceAccess::Plain: break;
+    case BacktraceAccess::Optional: form = &optional; break;
+    case BacktraceAccess::ThroughRuntime: form = &through_runtime; break;
+  }
+  return form->expand({{"backtrace", backtrace}, {"request", request}, {"krate", krate}, {"private", priv}});
 }
 
 // Forwards the request to the source `source` names (`self.source`, or a

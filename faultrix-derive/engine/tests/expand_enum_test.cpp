@@ -132,6 +132,7 @@ TEST_F(ExpandEnumTest, ProvideArms) {
       Marked { #[source] s: Inner, #[backtrace] bt: Option<Backtrace> },
       Alone(Backtrace),
       SourceOfBacktraceType { #[source] bt: my::Backtrace },
+      Aliased(#[backtrace] Trace),
     })");
   EXPECT_TOKENS(macro_call(out, "provide_method"), std::string(kProvideSig) + R"(
       E::NoBacktrace {..} => {}
@@ -160,6 +161,13 @@ TEST_F(ExpandEnumTest, ProvideArms) {
       E::SourceOfBacktraceType {bt: source, ..} => {
         use ::faultrix::__private21::FaultrixProvide as _;
         source.faultrix_provide(request);
+      }
+      E::Aliased {0: backtrace, ..} => {
+        if let ::core::option::Option::Some(backtrace) =
+          ::faultrix::__private21::BacktraceField::as_backtrace(backtrace)
+        {
+          ::faultrix::__private21::provide_backtrace!(request, backtrace);
+        }
       }
     } } })");
 }
@@ -240,7 +248,9 @@ TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {
       fn from(source: std::fmt::Error) -> Self {
         E::C {
           source: ::core::option::Option::Some(source),
-          trace: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()),
+          trace: ::core::option::Option::Some(
+            ::core::convert::From::from(::faultrix::__private21::Backtrace::capture())
+          ),
         }
       }
     })");

@@ -166,8 +166,24 @@ TEST_F(ExpandFieldsTest, FromInitializers) {
       {"struct S { source: io::Error, backtrace: Backtrace }", 1,
        "{ source: source, backtrace: "
        "::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+      // An optional field converts the capture too: `Some(Backtrace)` would
+      // not fill an `Option<Arc<Backtrace>>`.
       {"struct S(io::Error, Option<Backtrace>);", 1,
-       "{ 0: source, 1: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()), }"},
+       "{ 0: source, 1: ::core::option::Option::Some("
+       "::core::convert::From::from(::faultrix::__private21::Backtrace::capture())), }"},
+      {"struct S { source: io::Error, bt: Option<std::sync::Arc<Backtrace>> }", 1,
+       "{ source: source, bt: ::core::option::Option::Some("
+       "::core::convert::From::from(::faultrix::__private21::Backtrace::capture())), }"},
+      {"struct S { source: io::Error, bt: Box<Backtrace> }", 1,
+       "{ source: source, bt: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+      // A type that does not show its form (an alias, a parameter, a
+      // backtrace behind an alias) is filled by its own impl.
+      {"struct S { source: io::Error, bt: MaybeTrace }", 1,
+       "{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }"},
+      {"struct S { source: io::Error, bt: Option<Trace> }", 1,
+       "{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }"},
+      {"struct S { source: io::Error, bt: Arc<Trace> }", 1,
+       "{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }"},
       {"struct S { bt: std::backtrace::Backtrace, r#type: Option<E> }", 0,
        "{ r#type: ::core::option::Option::Some(source), bt: "
        "::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},

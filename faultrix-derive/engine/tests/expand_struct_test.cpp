@@ -202,6 +202,21 @@ TEST_F(ExpandStructTest, ProvideForms) {
       {"#[error(\"x\")] struct S { #[backtrace] bt: Option<Backtrace> }",
        "if let ::core::option::Option::Some(backtrace) = &self.bt { "
        "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
+      {"#[error(\"x\")] struct S { #[backtrace] bt: Option<std::sync::Arc<Backtrace>> }",
+       "if let ::core::option::Option::Some(backtrace) = &self.bt { "
+       "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
+      {"#[error(\"x\")] struct S { #[backtrace] bt: Box<Backtrace> }",
+       "::faultrix::__private21::provide_backtrace!(request, &self.bt); }"},
+      // A type that does not show whether it is optional (an alias, a type
+      // parameter, an option of an alias) is asked through its impl.
+      {"#[error(\"x\")] struct S { #[backtrace] bt: MaybeTrace }",
+       "if let ::core::option::Option::Some(backtrace) = "
+       "::faultrix::__private21::BacktraceField::as_backtrace(&self.bt) { "
+       "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
+      {"#[error(\"x\")] struct S<T> { #[backtrace] bt: Option<T> }",
+       "if let ::core::option::Option::Some(backtrace) = "
+       "::faultrix::__private21::BacktraceField::as_backtrace(&self.bt) { "
+       "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
       {"#[error(\"x\")] struct S(#[source] E, Backtrace);",
        "use ::faultrix::__private21::FaultrixProvide as _; self.0.faultrix_provide(request); "
        "::faultrix::__private21::provide_backtrace!(request, &self.1); }"},
