@@ -9,7 +9,8 @@
 #      unstable generic member access feature is available;
 #   5. the crates used as a dependency (.ci/build_checks.py): the derive's
 #      build script (compiler variables and wrappers, jobserver, compiler
-#      caches, reruns, its errors) and two versions in one build; and the
+#      caches, reruns, its errors), the runtime's probe for `provide` under
+#      -D warnings and -F warnings, and two versions in one build; and the
 #      packages (.ci/package_check.sh): both tarballs, and a user crate
 #      built and tested against them;
 #   6. the faultrix-expand tool: golden files, and its expansion of every

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks of how faultrix builds as a dependency, the way a user's cargo
 builds it: the derive's build script (compiler selection and wrappers, the
-jobserver, compiler caches, reruns, its errors) and two semver-incompatible
-versions of the crates in one build.
+jobserver, compiler caches, reruns, its errors), the runtime's probe for the
+request API under lint flags, and two semver-incompatible versions of the
+crates in one build.
 
 Everything runs on a copy of the workspace in a scratch folder, with a small
 user crate that depends on it by path. Prints one line per check and ends
@@ -215,6 +216,64 @@ exec "$@"
     check("cargo build -vv shows each compiler command",
           res_a.stdout.count("running: ") + res_a.stderr.count("running: ") >= 1 + len(comp_a)
           and "engine_unit_0.cpp" in res_a.stderr + res_a.stdout, res_a.stderr[-2000:])
+
+    # The runtime's probe for the request API under lint flags: the
+    # capability is there whatever the lints say, and missing only where the
+    # compiler truly lacks it. A user crate that asks for the backtrace a
+    # derived error offers passes its test exactly when provide is on.
+    prov = os.path.join(w, "prov")
+    write(os.path.join(prov, "Cargo.toml"), f"""[package]
+name = "prov"
+version = "0.1.0"
+edition = "2021"
+[dependencies]
+faultrix = {{ path = "{w}/ws/faultrix" }}
+[lints.rust]
+unexpected_cfgs = {{ level = "warn", check-cfg = ["cfg(with_request_api)"] }}
+[workspace]
+""")
+    write(os.path.join(prov, "src/lib.rs"), """use std::backtrace::Backtrace;
+
+#[derive(Debug, faultrix::Error)]
+#[error("traced")]
+pub struct Traced {
+    pub backtrace: Backtrace,
+}
+""")
+    write(os.path.join(prov, "tests/provide.rs"), """#![cfg_attr(with_request_api, feature(error_generic_member_access))]
+use std::backtrace::Backtrace;
+
+#[test]
+fn the_backtrace_is_offered() {
+    let error = prov::Traced { backtrace: Backtrace::force_capture() };
+    #[cfg(with_request_api)]
+    assert!(std::ptr::eq(std::error::request_ref::<Backtrace>(&error).expect("provide is off"), &error.backtrace));
+    #[cfg(not(with_request_api))]
+    let _ = error;
+}
+""")
+
+    def provide_case(name, flags, bootstrap, ask):
+        """Tests the user crate (asking for the backtrace when `ask`) and
+        returns the result and whether the runtime's probe said yes."""
+        env = {"CXX": CXX, "RUSTFLAGS": flags + (" --cfg with_request_api" if ask else ""),
+               "CARGO_TARGET_DIR": os.path.join(w, f"t-prov-{name}")}
+        if bootstrap:
+            env["RUSTC_BOOTSTRAP"] = "1"
+        res = cargo(["test", "-vv"], prov, env)
+        on = re.search(r"^\[faultrix [^]]*\] cargo:rustc-cfg=faultrix_can_provide$", res.stdout + res.stderr, re.M)
+        return res, on is not None
+
+    for name, flags in (("deny", "-D warnings"), ("forbid", "-F warnings")):
+        res, on = provide_case(name, flags, bootstrap=True, ask=True)
+        check(f"provide is on under RUSTC_BOOTSTRAP=1 and RUSTFLAGS={flags!r}, and a request finds the backtrace",
+              res.returncode == 0 and on and "1 passed" in res.stdout, res.stderr[-3000:] + res.stdout[-2000:])
+    for name, label, flags, bootstrap in (
+            ("stable", "a stable compiler", "-D warnings", False),
+            ("forbidden", "RUSTC_BOOTSTRAP=1 with -Zallow-features=", "-D warnings -Zallow-features=", True)):
+        res, on = provide_case(name, flags, bootstrap, ask=False)
+        check(f"provide is off on {label} and RUSTFLAGS={flags!r}, and the crates build",
+              res.returncode == 0 and not on, res.stderr[-3000:])
 
     # One line when the compiler cannot do the job.
     res = cargo(["build"], user, {"CXX": os.path.join(w, "no-such-compiler"), "CARGO_TARGET_DIR": os.path.join(w, "t-err")})

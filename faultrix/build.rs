@@ -9,7 +9,9 @@
 //! crates that enable nothing. Where the probe compiles (a nightly compiler,
 //! or any with `RUSTC_BOOTSTRAP=1`, and no `-Zallow-features` that forbids
 //! these features) the support exists; elsewhere the macros expand to
-//! nothing and derived errors simply have no `provide`.
+//! nothing and derived errors simply have no `provide`. Lint levels among
+//! the flags (`-D warnings`, `-F warnings`) do not count: the probe's lints
+//! are capped.
 
 use std::env;
 use std::ffi::OsString;
@@ -70,6 +72,12 @@ fn probe() -> bool {
     if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
         cmd.args(flags.split('\x1f').filter(|f| !f.is_empty()));
     }
+    // The probe is not the user's code: what its lints say must not decide
+    // the answer. Its features raise `internal_features`, which `-D warnings`
+    // would turn into an error and which no `allow` inside it can lift under
+    // `-F warnings`; capping every lint, as cargo does for dependencies,
+    // leaves only a missing capability to fail the compile.
+    cmd.arg("--cap-lints=allow");
     let target = env::var("TARGET").unwrap_or_default();
     if !target.is_empty() && env::var("HOST").ok().as_deref() != Some(&target) {
         cmd.arg("--target").arg(&target);
