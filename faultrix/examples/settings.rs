@@ -108,7 +108,7 @@ fn main() -> Result<(), Report<SettingsError>> {
     }
     for error in errors {
         // One line per problem: the message and its causes joined by ": ".
-        println!("error: {:#}", Report::new(error));
+        println!("error: {}", Report::new(error));
     }
     Ok(())
 }

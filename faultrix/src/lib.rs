@@ -455,8 +455,10 @@
 //! # Reports: [`Report`] and [`chain`]
 //!
 //! [`chain`] iterates over an error and its sources; [`Report`] prints
-//! them, one cause per numbered line after `Caused by:`, or on one line
-//! with `{:#}`. Returned from `main`, a `Report` shows the whole chain.
+//! them in the forms of the standard library's (unstable) report: on one
+//! line joined by `": "`, or with `pretty(true)` under `Caused by:`, and on
+//! compilers with the request API with the backtrace when asked. Returned
+//! from `main`, a `Report` prints the multi-line form.
 //!
 //! ```
 //! use faultrix::{Error, Report};
@@ -466,8 +468,9 @@
 //! struct StartError(#[from] std::io::Error);
 //!
 //! let err = Report::new(StartError(std::io::Error::other("port 80 is taken")));
-//! assert_eq!(err.to_string(), "cannot start the server\n\nCaused by:\n    0: port 80 is taken");
-//! assert_eq!(format!("{err:#}"), "cannot start the server: port 80 is taken");
+//! assert_eq!(err.to_string(), "cannot start the server: port 80 is taken");
+//! let err = err.pretty(true);
+//! assert_eq!(err.to_string(), "cannot start the server\n\nCaused by:\n      port 80 is taken");
 //! assert_eq!(faultrix::chain(err.error()).count(), 2);
 //! ```
 //!
