@@ -60,10 +60,12 @@ const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 /// override it. `engine/tools/unit_costs.sh` reads this line to measure at
 /// the same level.
 const OPT_FLAG: &str = "-Og";
-/// Clang reads `-Og` as `-O1`, which costs it about 1.7 times g++'s `-Og`
-/// to compile; without inlining of functions not declared inline it costs
-/// about what g++ does, and a derive runs about half as fast as with g++.
-const CLANG_OPT_FLAGS: &[&str] = &["-O1", "-fno-inline-functions"];
+/// Clang reads `-Og` as `-O1`, whose inliner costs it about 1.7 times g++'s
+/// `-Og` to compile. Inlining only the functions declared inline (the
+/// containers' and tokens' small members in the headers) keeps most of that
+/// saving, and a derive then runs about as fast as with g++, where without
+/// any inlining it ran at less than half that speed.
+const CLANG_OPT_FLAGS: &[&str] = &["-O1", "-finline-hint-functions"];
 
 /// What every unit is compiled with, before the user's `CXXFLAGS`.
 /// `NDEBUG`: an assert that fired would abort rustc itself; the engine
