@@ -2,8 +2,9 @@
 """Checks of how faultrix builds as a dependency, the way a user's cargo
 builds it: the derive's build script (compiler selection and wrappers, the
 jobserver, compiler caches, reruns, its errors), the runtime's probe for the
-request API under lint flags, and two semver-incompatible versions of the
-crates in one build.
+request API under lint flags, two semver-incompatible versions of the
+crates in one build, and crates that reach faultrix through a facade or
+under another name.
 
 Everything runs on a copy of the workspace in a scratch folder, with a small
 user crate that depends on it by path. Prints one line per check and ends
@@ -329,18 +330,132 @@ pub struct One(pub u8);
 #[error("two")]
 pub struct Two(#[from] One);
 
+// The second version's derive with its own runtime.
+#[derive(Debug, faultrix_two::Error)]
+#[faultrix(crate = faultrix_two)]
+#[error("paired")]
+pub struct Paired(#[from] Two);
+
 #[test]
 fn both_derives_work() {
     let two = Two::from(One(1));
     assert_eq!(two.to_string(), "two");
     assert_eq!(std::error::Error::source(&two).unwrap().to_string(), "one 1");
+    let paired = Paired::from(two);
+    assert_eq!(faultrix_two::Report::new(paired).to_string(), "paired: two: one 1");
 }
 """)
     res = cargo(["test"], both, {"CXX": CXX, "CARGO_TARGET_DIR": os.path.join(w, "t-both")})
     tree = cargo(["tree", "--offline", "-e", "normal"], both, {"CARGO_TARGET_DIR": os.path.join(w, "t-both")}).stdout
-    check("faultrix 0.1 and 0.2 in one graph build and both derives work",
+    check("faultrix 0.1 and 0.2 in one graph build and both derives work, each with its own runtime",
           res.returncode == 0 and "1 passed" in res.stdout and "faultrix-derive v0.1.0" in tree
           and "faultrix-derive v0.2.0" in tree, res.stderr + res.stdout)
+
+    facade_checks(w)
+
+
+def facade_checks(w):
+    """A facade crate that re-exports faultrix, and a consumer that depends
+    on the facade alone (under another name); a crate that renames faultrix
+    itself; and the consumer's error without the attribute, which cannot
+    name the runtime."""
+    ws = os.path.join(w, "facade")
+    write(os.path.join(ws, "Cargo.toml"), '[workspace]\nmembers = ["common", "app", "renamed", "bare"]\nresolver = "2"\n')
+    write(os.path.join(ws, "common/Cargo.toml"), f"""[package]
+name = "common"
+version = "0.1.0"
+edition = "2021"
+[dependencies]
+faultrix = {{ path = "{w}/ws/faultrix" }}
+""")
+    write(os.path.join(ws, "common/src/lib.rs"), """pub use faultrix;
+
+/// Derives `Error` for the item inside, through this crate's faultrix.
+#[macro_export]
+macro_rules! error_type {
+    ($($item:tt)*) => {
+        #[derive($crate::faultrix::Error)]
+        #[faultrix(crate = $crate::faultrix)]
+        $($item)*
+    };
+}
+""")
+    write(os.path.join(ws, "app/Cargo.toml"), """[package]
+name = "app"
+version = "0.1.0"
+edition = "2021"
+[dependencies]
+base = { package = "common", path = "../common" }
+""")
+    write(os.path.join(ws, "app/src/lib.rs"), """#![deny(warnings)]
+use std::backtrace::Backtrace;
+
+#[derive(base::faultrix::Error, Debug)]
+#[faultrix(crate = base::faultrix)]
+pub enum Fetch {
+    #[error("no route to {host} ({ptr:p})")]
+    NoRoute { host: String, ptr: *const u8 },
+    #[error(transparent)]
+    Io(#[from] std::io::Error),
+}
+
+base::error_type! {
+    #[derive(Debug)]
+    #[error("request {id} failed")]
+    pub struct Request {
+        id: u32,
+        #[source]
+        cause: Fetch,
+        backtrace: Backtrace,
+    }
+}
+
+#[test]
+fn through_the_facade() {
+    let fetch = Fetch::from(std::io::Error::other("reset"));
+    let request = Request { id: 7, cause: fetch, backtrace: Backtrace::capture() };
+    assert_eq!(base::faultrix::Report::new(request).to_string(), "request 7 failed: reset");
+    let route = Fetch::NoRoute { host: "db".into(), ptr: std::ptr::null() };
+    assert_eq!(route.to_string(), "no route to db (0x0)");
+}
+""")
+    write(os.path.join(ws, "renamed/Cargo.toml"), f"""[package]
+name = "renamed"
+version = "0.1.0"
+edition = "2021"
+[dependencies]
+fx = {{ package = "faultrix", path = "{w}/ws/faultrix" }}
+""")
+    write(os.path.join(ws, "renamed/src/lib.rs"), """#![deny(warnings)]
+#[derive(fx::Error, Debug)]
+#[faultrix(crate = fx)]
+#[error("renamed")]
+pub struct Renamed(#[from] std::fmt::Error);
+
+#[test]
+fn under_another_name() {
+    let e = Renamed::from(std::fmt::Error);
+    assert_eq!(fx::Report::new(e).to_string(), "renamed: an error occurred when formatting an argument");
+}
+""")
+    write(os.path.join(ws, "bare/Cargo.toml"), """[package]
+name = "bare"
+version = "0.1.0"
+edition = "2021"
+[dependencies]
+common = { path = "../common" }
+""")
+    write(os.path.join(ws, "bare/src/lib.rs"), """#[derive(common::faultrix::Error, Debug)]
+#[error("bare")]
+pub struct Bare;
+""")
+    env = {"CXX": CXX, "CARGO_TARGET_DIR": os.path.join(w, "t-both")}
+    res = cargo(["test", "-p", "app", "-p", "renamed"], ws, env)
+    check("a consumer of a facade (renamed) and a renamed dependency: #[faultrix(crate = ...)] and the facade's macro",
+          res.returncode == 0 and res.stdout.count("1 passed") == 2, res.stderr + res.stdout)
+    res = cargo(["check", "-p", "bare"], ws, env)
+    check("without the attribute a consumer of the facade cannot name faultrix (E0433)",
+          res.returncode != 0 and "E0433" in res.stderr and "faultrix" in res.stderr, res.stderr)
 
 
 if __name__ == "__main__":

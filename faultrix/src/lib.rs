@@ -450,7 +450,45 @@
 //! write `#[derive(fx::Error)]` and `#[faultrix(crate = fx)]`. The path
 //! resolves where the item is, as if written beside it, and means the same
 //! in every edition; an error about it (a path that names nothing) points
-//! at the path you wrote.
+//! at the path you wrote. Two versions of faultrix in one build each use
+//! their own runtime this way: `#[derive(faultrix_two::Error)]` with
+//! `#[faultrix(crate = faultrix_two)]`.
+//!
+//! A facade crate can spare its users the attribute: a macro it exports
+//! writes the derive and the attribute with `$crate`, which always names
+//! the facade, however the crate that uses the macro depends on it (under
+//! another name, or through yet another crate).
+//!
+//! ```
+//! # extern crate faultrix as _;
+//! // In the facade crate:
+//! pub use faultrix;
+//!
+//! /// Derives `Error` for the item inside.
+//! #[macro_export]
+//! macro_rules! error_type {
+//!     ($($item:tt)*) => {
+//!         #[derive($crate::faultrix::Error)]
+//!         #[faultrix(crate = $crate::faultrix)]
+//!         $($item)*
+//!     };
+//! }
+//!
+//! // In a crate that depends on the facade alone, as `common::error_type!`:
+//! error_type! {
+//!     #[derive(Debug)]
+//!     #[error("request {id} failed")]
+//!     pub struct RequestError {
+//!         id: u32,
+//!         source: std::io::Error,
+//!     }
+//! }
+//!
+//! # fn main() {
+//! let err = RequestError { id: 7, source: std::io::Error::other("reset") };
+//! assert_eq!(err.to_string(), "request 7 failed");
+//! # }
+//! ```
 //!
 //! # Reports: [`Report`] and [`chain`]
 //!
