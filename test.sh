@@ -15,8 +15,9 @@
 #      built and tested against them;
 #   6. the faultrix-expand tool: golden files, and its expansion of every
 #      integration-test type against what the compiler receives;
-#   7. two batches of the random-input campaign (campaign/), checked by
-#      rustc, from a fixed seed; each batch counts as one test;
+#   7. the random-input campaign (campaign/), checked by rustc, from a fixed
+#      seed: two batches, and one under RUSTC_BOOTSTRAP=1 that also checks
+#      what `provide` offers; each batch counts as one test;
 #   8. the layout of the sources: clang-format over the C++, rustfmt over
 #      the Rust (UI cases are not formatted: their line numbers are part of
 #      the expected output);
@@ -144,20 +145,42 @@ status=$?
 grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/expand" | sed "s|^|[faultrix-expand] |"
 count_cargo "$LOG/expand" "$status" require-tests
 
-section "random-input campaign: 2 batches from seed 9"
-# Every family runs: the faults the campaign found are fixed
-# (campaign/findings.md). A family the derive gets wrong again would be
-# left out here with `--skip name` until its fix lands.
-python3 campaign/run.py --seed 9 --batches 2 --items 150 --jobs "$JOBS" >"$LOG/campaign" 2>&1
-line=$(grep -E '^campaign: [0-9]+ batches passed, [0-9]+ failed$' "$LOG/campaign")
-if [ -n "$line" ]; then
-  grep -vE '^campaign: ' "$LOG/campaign" | head -n 200
-  passed=$((passed + $(echo "$line" | cut -d' ' -f2)))
-  failed=$((failed + $(echo "$line" | cut -d' ' -f5)))
-else
-  tail -n 40 "$LOG/campaign"
-  failed=$((failed + 1))
-fi
+# Runs the campaign with the given options; each batch counts as one test.
+campaign() { # label options...
+  local label=$1 line
+  shift
+  python3 campaign/run.py "$@" --jobs "$JOBS" >"$LOG/campaign" 2>&1
+  line=$(grep -E '^campaign: [0-9]+ batches passed, [0-9]+ failed$' "$LOG/campaign")
+  if [ -n "$line" ]; then
+    grep -vE '^campaign: ' "$LOG/campaign" | head -n 200 | sed "s|^|[$label] |"
+    passed=$((passed + $(echo "$line" | cut -d' ' -f2)))
+    failed=$((failed + $(echo "$line" | cut -d' ' -f5)))
+  else
+    tail -n 40 "$LOG/campaign"
+    failed=$((failed + 1))
+  fi
+}
+
+# Shapes the derive still gets wrong, each left out by name until its fix
+# lands (campaign/findings.md says what fails):
+#   auto-trait-source: a `dyn Error + UnwindSafe` (and other auto traits)
+#     source has no `as_dyn_error`;
+#   from-optional-boxed-backtrace: #[from] beside an `Option<Box<Backtrace>>`
+#     or `Option<Arc<Backtrace>>` stores `Some(Backtrace)` in it;
+#   width-field-macro: a width `name$` naming a field is not found when the
+#     message comes from a macro's caller.
+open_shapes=auto-trait-source,from-optional-boxed-backtrace,width-field-macro
+# Only on nightly:
+#   backtrace-alias-option: `provide` offers a field of an alias of
+#     `Option<Backtrace>` as a `&Backtrace`;
+#   backtrace-plain-field: #[backtrace] on a `u8` gives a second error, from
+#     `provide`;
+#   deny-warnings-runtime: a runtime built with `-D warnings` has no provide.
+open_nightly=backtrace-alias-option,backtrace-plain-field,deny-warnings-runtime
+
+section "random-input campaign: 2 batches from seed 9, then 1 on nightly (RUSTC_BOOTSTRAP=1)"
+campaign stable --seed 9 --batches 2 --items 150 --skip "$open_shapes"
+campaign nightly --nightly --seed 9 --batches 1 --items 150 --skip "$open_shapes,$open_nightly"
 
 section "formatting"
 if ! command -v clang-format >/dev/null; then

@@ -20,6 +20,20 @@ EDITIONS = ("2015", "2021", "2024")
 
 # Families that --skip can leave out, with what each one covers.
 SKIPPABLE = {
+    "arg-width": "widths and precisions from fields and arguments (`{:w$}`, `{:.*}`, `{:>1$}`)",
+    "enum-message": "enum-level messages with placeholders, and variants that override them",
+    "fmt-generic": "#[error(fmt = path)] on generic enums, `Self::` paths, fmt on the enum",
+    "macro-fragments": "messages as `$l:literal`, arguments and discriminants as `$e:expr` fragments",
+    "generic-source": "sources whose type is a parameter, under #[from], #[source] or by name",
+    "backtrace-source": "#[backtrace] on the source field",
+    "backtrace-alias": "#[backtrace] on Box/Arc/Option forms and on type aliases of them",
+    "many-segments": "messages of 12 to 60 segments",
+    "no-std": "a crate of items built against the runtime without std",
+    "auto-trait-source": "`dyn Error` sources with further auto traits (UnwindSafe, Unpin, ...)",
+    "backtrace-alias-option": "nightly: #[backtrace] on an alias of an optional backtrace",
+    "from-optional-boxed-backtrace": "#[from] beside an `Option<Box<Backtrace>>` or `Option<Arc<..>>`",
+    "width-field-macro": "a width or precision `name$` naming a field, in a message from a macro",
+    "deny-warnings-runtime": "nightly: the runtime built with RUSTFLAGS=-D warnings",
     "dot-field-macro": "`.field` format arguments that reach the derive through a macro",
     "formatter-field": "fields named like the formatter parameter (`__formatter`)",
     "backtrace-plain-field": "misuse: #[backtrace] on a field that is neither backtrace nor source",
@@ -104,13 +118,8 @@ PLAIN_TYPES = [
     ("::core::num::NonZeroU8", ["::core::num::NonZeroU8::new(5).unwrap()"],
      ["Display", "Debug", "Octal", "LowerHex", "UpperHex", "Binary"]),
 ]
-SOURCE_TYPES = [
-    ("::std::io::Error", '::std::io::Error::other("disk")'),
-    ("std::num::ParseIntError", '"x".parse::<u8>().unwrap_err()'),
-    ("::core::fmt::Error", "::core::fmt::Error"),
-    ("Box<dyn std::error::Error + Send + Sync>", 'Box::from("boxed")'),
-    ("::std::string::FromUtf8Error", "String::from_utf8(vec![0xff]).unwrap_err()"),
-]
+# Types that need std (the rest are in core or alloc).
+STD_ONLY_TYPES = {"::std::path::PathBuf"}
 SPECS = {
     "Display": ["", ">8", "<5", "^7", "*^9", "-<4", ".2", "10"],
     "Debug": ["?", "#?", ">12?", ".1?"],
@@ -146,6 +155,9 @@ class Field:
         self.attrs = list(attrs)
         self.is_source = is_source
         self.macro_ty = False  # type passed as a $t:ty fragment
+        # How the test reaches the backtrace this field offers (a source's,
+        # or its own), from a reference `{l}` to the field; None for none.
+        self.reach = None
 
 
 class Message:
@@ -196,6 +208,13 @@ class Item:
         self.misuse = None  # (expected message or None for any, target text)
         self.extra_items = []
         self.families = set()
+        self.nightly = False  # the test checks what `provide` offers
+        self.nostd = False  # built against the runtime without std
+        self.source_param = None  # ("type", "Cause...", instantiation, source kind)
+        self.generic_from = False
+        # An enum-level message with placeholders, or fmt function, over the
+        # fields every inheriting variant starts with (a Container).
+        self.enum_template = None
 
 
 def ident_text(name):
@@ -240,35 +259,154 @@ def plain_name(name):
     return name[2:] if name.startswith("r#") else name
 
 
-def new_plain_field(rng, name):
-    ty, values, traits = rng.choice(PLAIN_TYPES)
+def new_plain_field(rng, name, item=None):
+    types = PLAIN_TYPES
+    if item is not None and item.nostd:
+        types = [t for t in PLAIN_TYPES if t[0] not in STD_ONLY_TYPES]
+    ty, values, traits = rng.choice(types)
     return Field(name, ty, rng.choice(values), traits)
 
 
-def gen_message(rng, c, skip, families, item):
+CONST_ARGS = [
+    ("1 + 2", INT_TRAITS, True),
+    ('"konst".len()', INT_TRAITS, True),
+    ("[4usize, 9][1]", INT_TRAITS, True),
+    ("(3, 'c').1", ["Display", "Debug"], False),
+    ("-5i32", INT_TRAITS, False),
+    ("2.5f32 * 2.0", ["Display", "Debug", "LowerExp"], False),
+    ('"lit"', ["Display", "Debug"], False),
+    ("::core::cmp::max(3usize, 11)", INT_TRAITS, True),
+]
+FILL_ALIGN = ["", ">", "<", "^", "*>", "-^", "é<", "_>", "0>"]
+FLAGS = ["", "", "+", "#"]
+
+
+class Spec:
+    """A format spec whose width or precision may come from a field or an
+    argument: (fill and alignment, flags, width, precision, trait letters).
+    A width or precision is None, ("lit", n), ("field", index) for a usize
+    field named `name$`, ("named", name), ("pos", index) for `N$`, or (for
+    the precision) ("star", index) for `.*`, which takes the positional
+    argument at that index."""
+
+    def __init__(self, align, flags, width, prec, letters):
+        self.align, self.flags, self.width, self.prec, self.letters = align, flags, width, prec, letters
+
+    def derive_text(self, c):
+        return self.align + self.flags + self._count(self.width, c) + (
+            "." + self._count(self.prec, c) if self.prec else "") + self.letters
+
+    @staticmethod
+    def _count(src, c):
+        if src is None:
+            return ""
+        kind, v = src
+        if kind == "lit":
+            return str(v)
+        if kind == "field":
+            return plain_name(c.fields[v].name) + "$"
+        if kind == "named":
+            return v + "$"
+        if kind == "pos":
+            return "%d$" % v
+        return "*"
+
+    def expected_text(self, counts):
+        """The spec with every width and precision taken from the named
+        arguments `counts` gives (one name per counted part, in order)."""
+        names = iter(counts)
+        w = "" if self.width is None else (str(self.width[1]) if self.width[0] == "lit" else next(names) + "$")
+        p = ""
+        if self.prec is not None:
+            p = "." + (str(self.prec[1]) if self.prec[0] == "lit" else next(names) + "$")
+        return self.align + self.flags + w + p + self.letters
+
+    def counted(self):
+        return [s for s in (self.width, self.prec) if s is not None and s[0] != "lit"]
+
+
+def count_value(src, c, m):
+    """The expected expression of a width or precision source (a usize)."""
+    kind, v = src
+    if kind == "field":
+        return "*got%d" % v
+    if kind == "named":
+        return next(a[2] for a in m.args if a[0] == v)
+    if kind == "pos":
+        return [a for a in m.args if a[0] is None][v][2]
+    return m.args[v][2]
+
+
+def gen_message(rng, c, skip, families, item, many=None):
     """A message over container c's fields, with extra arguments."""
     m = Message()
     tuple_like = c.shape == "tuple"
-    n = rng.randint(0, 4)
+    # In a tuple container, `{0}` and a positional argument together are
+    # ambiguous: such a message names fields or takes positional
+    # arguments, not both.
+    positional_ok = not tuple_like or rng.random() < 0.4
+    fields_ok = not tuple_like or not positional_ok
+    if many is None:
+        many = "many-segments" not in skip and rng.random() < 0.04
+    n = rng.randint(12, 60) if many else rng.randint(0, 4)
+    if many:
+        families.add("many-segments")
+    widths = "arg-width" not in skip and rng.random() < 0.3
+    # Positional arguments that only give a width: appended after the
+    # implicitly consumed ones, so that no `{}` takes them.
+    count_only = []
     for _ in range(n):
         r = rng.random()
-        if r < 0.35 or not c.fields:
+        if r < 0.35 or not c.fields and r < 0.6:
             m.segments.append(("text", lit_text(rng)))
             continue
-        i = rng.randrange(len(c.fields))
-        f = c.fields[i]
-        if not f.traits:
-            continue
-        if r < 0.8:
+        if r < 0.6 and c.fields and fields_ok:
+            i = rng.randrange(len(c.fields))
+            f = c.fields[i]
+            if not f.traits:
+                continue
             trait = rng.choice(f.traits)
             spec = rng.choice(SPECS[trait])
             if "PathBuf" in f.ty and trait == "Display":
                 # A path shows through its display adapter, which only an
                 # empty spec selects.
                 spec = ""
-            m.segments.append(("field", i, spec))
+            if widths and rng.random() < 0.5 and not ("PathBuf" in f.ty and trait == "Display"):
+                spec = gen_spec(rng, c, m, item, trait, positional_ok, count_only, families,
+                                star_ok=positional_ok)
+                m.segments.append(("wp", ("field", i), spec))
+            else:
+                m.segments.append(("field", i, spec))
+        elif r < 0.75 or not c.fields:
+            # An argument that names no field.
+            expr, traits, _ = rng.choice(CONST_ARGS)
+            trait = rng.choice(traits)
+            spec_text = rng.choice(SPECS[trait])
+            named = not positional_ok or rng.random() < 0.4
+            if named:
+                argname = fresh_arg(m, c)
+                m.args.append((argname, expr, expr))
+                target = ("named", argname)
+            else:
+                target = None
+            if widths and rng.random() < 0.5:
+                spec = gen_spec(rng, c, m, item, trait, positional_ok, count_only, families, star_ok=not named)
+                if target is None:
+                    m.args.append((None, expr, expr))
+                    target = ("arg", len(m.args) - 1)
+                m.segments.append(("wp", target, spec))
+            elif target is None:
+                m.args.append((None, expr, expr))
+                m.segments.append(("arg", len(m.args) - 1, spec_text))
+            else:
+                m.segments.append(("named", target[1], spec_text))
+            families.add("const-arg")
         else:
             # An extra argument with .field shorthand.
+            i = rng.randrange(len(c.fields))
+            f = c.fields[i]
+            if not f.traits:
+                continue
             if f.name in soft_keywords(item.edition):
                 if "soft-keyword-dot-field" in skip:
                     continue
@@ -281,7 +419,9 @@ def gen_message(rng, c, skip, families, item):
                 bound = "T: ::core::fmt::Display + ::core::fmt::Debug"
                 if bound not in item.where:
                     item.where.append(bound)
-            if rng.random() < 0.5 and not tuple_like:
+            if re.search(r"\bCause\b", f.ty):
+                continue
+            if not positional_ok or rng.random() < 0.5 and not tuple_like:
                 argname = "arg%d" % len(m.args)
                 if rng.random() < 0.3:
                     argname = "__display_" + plain_name(f.name) if f.name else argname
@@ -289,24 +429,94 @@ def gen_message(rng, c, skip, families, item):
                 # formats, field or not: keep it apart from field names the
                 # message's placeholders may use.
                 if any(a[0] == argname for a in m.args) or any(g.name == argname for g in c.fields):
-                    argname = "arg%d" % len(m.args)
+                    argname = fresh_arg(m, c)
                 m.args.append((argname, expr, expected))
                 m.segments.append(("named", argname, spec))
             else:
                 m.args.append((None, expr, expected))
                 m.segments.append(("arg", len(m.args) - 1, spec))
             families.add("dot-field")
-    # A tuple container with positional arguments may not name fields by index.
-    if tuple_like and any(a[0] is None for a in m.args):
-        m.segments = [s for s in m.segments if s[0] != "field"]
-    # Positional arguments are taken in order by implicit {} placeholders.
-    order = [s[1] for s in m.segments if s[0] == "arg"]
-    if order != sorted(order):
-        m.segments = [s for s in m.segments if s[0] != "arg"]
-        m.args = [a for a in m.args if a[0] is not None]
+    # Width-only positional arguments go last; their `N$` index is known now.
+    for seg_spec, part, expr, expected in count_only:
+        m.args.append((None, expr, expected))
+        index = sum(1 for a in m.args if a[0] is None) - 1
+        if part == "width":
+            seg_spec.width = ("pos", index)
+        else:
+            seg_spec.prec = ("pos", index)
     m.trailing_comma = bool(m.args) and rng.random() < 0.2
     m.raw = not any(s[0] == "text" for s in m.segments) and rng.random() < 0.3
     return m
+
+
+def fresh_arg(m, c):
+    k = len(m.args)
+    while any(a[0] == "arg%d" % k for a in m.args) or any(plain_name(g.name or "") == "arg%d" % k
+                                                           for g in c.fields):
+        k += 1
+    return "arg%d" % k
+
+
+def usize_source(rng, c, m, item, positional_ok, count_only, seg_spec, part):
+    """Where a width or precision comes from; may add a usize field or an
+    argument. Returns the source, or None when it is to be filled in with
+    a positional index at the end of the message."""
+    r = rng.random()
+    value = rng.choice([0, 1, 3, 7, 12])
+    if r < 0.2:
+        return ("lit", value)
+    if r < 0.5 and c.shape == "named" and c.from_field is None and not c.transparent:
+        # A usize field named by `name$`: one of the container's own, or a
+        # new one (plain ASCII names only: the format spec's grammar).
+        own = [i for i, f in enumerate(c.fields) if f.ty == "usize" and re.match(r"^[a-z]\w*$", f.name or "")
+               and not f.name.startswith("__")]
+        if own and rng.random() < 0.6:
+            return ("field", rng.choice(own))
+        taken = {plain_name(f.name) for f in c.fields if f.name}
+        for name in ("width", "prec", "w", "digits", "pad"):
+            if name not in taken and name not in soft_keywords(item.edition):
+                c.fields.append(Field(name, "usize", str(value), INT_TRAITS))
+                return ("field", len(c.fields) - 1)
+    usize_dots = [i for i, f in enumerate(c.fields) if f.ty in ("usize", "String", "Vec<u8>", "&'static str")
+                  and f.traits]
+    if usize_dots and rng.random() < 0.5:
+        i = rng.choice(usize_dots)
+        member = c.fields[i].name if c.fields[i].name is not None else str(i)
+        if c.fields[i].ty == "usize":
+            expr, expected = "." + member, "*got%d" % i
+        else:
+            expr, expected = ".%s.len()" % member, "got%d.len()" % i
+    else:
+        expr = rng.choice([e for e, _, w in CONST_ARGS if w])
+        expected = expr
+    if not positional_ok or rng.random() < 0.5:
+        name = fresh_arg(m, c)
+        m.args.append((name, expr, expected))
+        return ("named", name)
+    count_only.append((seg_spec, part, expr, expected))
+    return None
+
+
+def gen_spec(rng, c, m, item, trait, positional_ok, count_only, families, star_ok=False):
+    letters = {"Display": "", "Debug": "?", "Octal": "o", "LowerHex": "x",
+               "UpperHex": "X", "Binary": "b", "LowerExp": "e", "UpperExp": "E", "Pointer": "p"}[trait]
+    spec = Spec(rng.choice(FILL_ALIGN), rng.choice(FLAGS), None, None, letters)
+    if spec.align.startswith("0"):
+        spec.flags = ""
+    parts = rng.choice([["width"], ["prec"], ["width", "prec"]])
+    for part in parts:
+        if part == "prec" and star_ok and positional_ok and rng.random() < 0.4:
+            # `.*` takes the next positional argument as the precision,
+            # before the value's own.
+            expr = rng.choice([e for e, _, w in CONST_ARGS if w])
+            m.args.append((None, expr, expr))
+            spec.prec = ("star", len(m.args) - 1)
+            continue
+        src = usize_source(rng, c, m, item, positional_ok, count_only, spec, part)
+        if src is not None:
+            setattr(spec, "width" if part == "width" else "prec", src)
+    families.add("arg-width")
+    return spec
 
 
 def dot_expr(rng, c, i):
@@ -327,42 +537,182 @@ def dot_expr(rng, c, i):
     return d.format(d="." + member), e.format(l=local)
 
 
+# A backtrace field's forms: (type written, how the test reaches the
+# Backtrace from a `&Type` local `{l}` when a value is present, whether the
+# type is an Option, the value to store when present).
+BACKTRACE_FORMS = {
+    "plain": ("::std::backtrace::Backtrace", "&*{l}", False),
+    "box": ("Box<::std::backtrace::Backtrace>", "&**{l}", False),
+    "arc": ("::std::sync::Arc<::std::backtrace::Backtrace>", "&**{l}", False),
+    "opt": ("Option<::std::backtrace::Backtrace>", "{l}.as_ref().unwrap()", True),
+    "optbox": ("Option<Box<::std::backtrace::Backtrace>>", "&**{l}.as_ref().unwrap()", True),
+    "optarc": ("Option<::std::sync::Arc<::std::backtrace::Backtrace>>", "&**{l}.as_ref().unwrap()", True),
+}
+BACKTRACE_VALUE = "::std::backtrace::Backtrace::disabled()"
+
+
+def backtrace_value(form, present):
+    if form in ("opt", "optbox", "optarc") and not present:
+        return "None"
+    inner = BACKTRACE_VALUE
+    if form in ("box", "optbox"):
+        inner = "Box::new(%s)" % inner
+    elif form in ("arc", "optarc"):
+        inner = "::std::sync::Arc::new(%s)" % inner
+    return "Some(%s)" % inner if form.startswith("opt") else inner
+
+
+def add_backtrace(rng, item, c, skip, families):
+    """A backtrace field: by its type, or marked, in any form the runtime
+    accepts, possibly through a type alias."""
+    src = next((f for f in c.fields if f.is_source), None)
+    if src is not None and "#[backtrace]" in src.attrs:
+        # The source is the backtrace field: a second marked field would be
+        # a duplicate, and beside #[from] no other field fits.
+        if c.from_field is not None:
+            return
+        forms = ["plain"]
+        marked = False
+    elif "backtrace-alias" in skip:
+        forms = ["plain", "opt"]
+        marked = None
+    else:
+        forms = list(BACKTRACE_FORMS)
+        marked = None
+    form = rng.choice(forms)
+    if c.from_field is not None and form in ("optbox", "optarc") and "from-optional-boxed-backtrace" in skip:
+        # The From initializer stores `Some(Backtrace::capture())` in an
+        # `Option<Box<Backtrace>>` (E0308): open, see findings.md.
+        form = "opt"
+    ty, reach, optional = BACKTRACE_FORMS[form]
+    if marked is None:
+        # The plain type is recognised by itself; any form may be marked.
+        marked = form != "plain" or rng.random() < 0.3
+    alias = None
+    if marked and "backtrace-alias" not in skip and rng.random() < 0.35:
+        if not (optional and item.nightly and "backtrace-alias-option" in skip):
+            # An alias hides the form from the derive: only the runtime can
+            # tell an optional backtrace from a plain one. Open for optional
+            # forms on nightly, see findings.md.
+            alias = "Trace%d" % len(item.extra_items)
+            item.extra_items.append("pub type %s = %s;" % (alias, ty))
+            families.add("backtrace-alias")
+    name = None
+    if c.shape == "named":
+        name = rng.choice(["trace", "bt", "backtrace"]) if marked else "backtrace"
+        if any(plain_name(f.name or "") == name for f in c.fields):
+            return
+    present = not optional or rng.random() < 0.6
+    bt = Field(name, alias or ty, backtrace_value(form, present), [])
+    bt.reach = reach if present else None
+    if marked:
+        bt.attrs.append("#[backtrace]")
+    if form != "plain" or alias:
+        families.add("backtrace-" + form)
+    c.fields.append(bt)
+    families.add("backtrace")
+    # A field that looks like a backtrace but is neither marked nor of the
+    # type Backtrace: plain data, never offered.
+    if c.from_field is None and "backtrace-alias" not in skip and rng.random() < 0.15 and c.shape == "named":
+        decoy = Field("spare", rng.choice(["Box<::std::backtrace::Backtrace>",
+                                            "Option<::std::backtrace::Backtrace>"]), "", [])
+        decoy.value = backtrace_value("box" if decoy.ty.startswith("Box") else "opt", True)
+        if not any(plain_name(f.name or "") == "spare" for f in c.fields):
+            c.fields.append(decoy)
+
+
 def container_fields(rng, item, c, skip, families, allow_source=True):
     taken = set()
     n = 0 if c.shape == "unit" else rng.randint(1, 4)
     for i in range(n):
         name = None if c.shape == "tuple" else pick_field_name(rng, item.edition, taken, skip, families)
-        c.fields.append(new_plain_field(rng, name))
-    if c.shape != "unit" and allow_source and rng.random() < 0.4:
-        add_source(rng, item, c, families)
-    if c.shape != "unit" and rng.random() < 0.15:
-        bt = Field("backtrace" if c.shape == "named" else None, "::std::backtrace::Backtrace",
-                   "::std::backtrace::Backtrace::disabled()", [])
-        if c.shape == "named" and rng.random() < 0.5:
-            bt.name = "trace"
-            bt.ty = "Option<::std::backtrace::Backtrace>"
-            bt.value = "None"
-            bt.attrs.append("#[backtrace]")
-        if not any(plain_name(f.name or "") == plain_name(bt.name or "-") for f in c.fields):
-            c.fields.append(bt)
-            families.add("backtrace")
+        c.fields.append(new_plain_field(rng, name, item))
+    if c.shape != "unit" and allow_source and rng.random() < (0.5 if item.nightly else 0.4):
+        add_source(rng, item, c, skip, families)
+    if c.shape != "unit" and not item.nostd and rng.random() < (0.4 if item.nightly else 0.15):
+        add_backtrace(rng, item, c, skip, families)
 
 
-def add_source(rng, item, c, families):
-    ty, value = rng.choice(SOURCE_TYPES)
-    # One From impl per source type: Option<X> converts from X too.
-    taken = {re.sub(r"^Option<(.*)>$", r"\1", f.ty) for v in ([item.body] if item.body else item.variants)
+# Sources: (type, value, how the test reaches the backtrace the value
+# provides from a `&Type` local `{l}`, or None when it provides none).
+SOURCE_TYPES = [
+    ("::std::io::Error", '::std::io::Error::other("disk")', None),
+    ("std::num::ParseIntError", '"x".parse::<u8>().unwrap_err()', None),
+    ("::core::fmt::Error", "::core::fmt::Error", None),
+    ("Box<dyn std::error::Error + Send + Sync>", 'Box::from("boxed")', None),
+    ("::std::string::FromUtf8Error", "String::from_utf8(vec![0xff]).unwrap_err()", None),
+    # An error that provides a backtrace, and one behind `dyn Error`.
+    ("crate::DeepTrace", "crate::DeepTrace::new()", "&{l}.backtrace"),
+    ("Box<dyn std::error::Error + Send + Sync + 'static>", "boxed(crate::DeepTrace::new())",
+     "&{l}.downcast_ref::<crate::DeepTrace>().unwrap().backtrace"),
+]
+NOSTD_SOURCE_TYPES = [
+    ("::core::fmt::Error", "::core::fmt::Error", None),
+    ("::core::num::ParseIntError", '"x".parse::<u8>().unwrap_err()', None),
+    ("Box<dyn core::error::Error + Send + Sync>", 'Box::from("boxed")', None),
+    ("::alloc::string::FromUtf8Error", "String::from_utf8(vec![0xff]).unwrap_err()", None),
+]
+# `dyn Error` with further auto traits, in any order.
+AUTO_TRAIT_SOURCES = [
+    "Box<dyn std::error::Error + Send + Sync + ::std::panic::UnwindSafe>",
+    "Box<dyn std::panic::RefUnwindSafe + std::error::Error + Send + Sync + 'static>",
+    "Box<dyn std::error::Error + Unpin + Send>",
+    "Box<dyn std::error::Error + ::core::marker::Unpin + 'static>",
+]
+# What a generic source is instantiated with in the test.
+GENERIC_SOURCES = [
+    ("::core::fmt::Error", "::core::fmt::Error", None),
+    ("::std::io::Error", '::std::io::Error::other("generic")', None),
+    ("crate::DeepTrace", "crate::DeepTrace::new()", "&{l}.backtrace"),
+]
+
+
+def add_source(rng, item, c, skip, families):
+    kinds = NOSTD_SOURCE_TYPES if item.nostd else SOURCE_TYPES
+    ty, value, reach = rng.choice(kinds)
+    generic = None
+    if "generic-source" not in skip and "generics" not in skip and rng.random() < 0.25:
+        # A source whose type is a parameter of the item, instantiated in the
+        # test with a concrete error.
+        if item.source_param is None:
+            inst = GENERIC_SOURCES[0] if item.nostd else rng.choice(GENERIC_SOURCES)
+            bound = rng.choice(["", ": ::core::fmt::Debug", ": 'static", ": ::core::error::Error + 'static"])
+            item.source_param = ("type", "Cause%s" % bound, inst[0], inst)
+        inst = item.source_param[3]
+        form = rng.choice(["Cause", "Cause", "Box<Cause>"])
+        ty = form
+        value = inst[1] if form == "Cause" else "Box::new(%s)" % inst[1]
+        reach = inst[2]
+        generic = form
+        families.add("generic-source")
+    elif not item.nostd and "auto-trait-source" not in skip and rng.random() < 0.05:
+        ty, value, reach = rng.choice(AUTO_TRAIT_SOURCES), "boxed(::core::fmt::Error)", None
+        families.add("auto-trait-source")
+    # One From impl per source type: Option<X> converts from X too, and a
+    # generic one from any type. `dyn Error + 'static` is `dyn Error`.
+    def same(t):
+        return re.sub(r"^Option<(.*)>$", r"\1", t).replace(" + 'static", "")
+
+    taken = {same(f.ty) for v in ([item.body] if item.body else item.variants)
              for f in v.fields if v.from_field is not None}
     optional = rng.random() < 0.2
-    src = Field(None, ty, value, ["Display", "Debug"] if "Box" not in ty else ["Display", "Debug"],
-                is_source=True)
+    if value.startswith("boxed("):
+        # A value of the boxed trait-object type itself, as From takes it.
+        value = "{ let b: %s = Box::new(%s); b }" % (ty, value[len("boxed("):-1])
+    src = Field(None, ty, value, ["Display", "Debug"], is_source=True)
+    src.reach = reach
     if optional:
         src.ty = "Option<%s>" % ty
         src.value = "Some(%s)" % value
         src.traits = ["Debug"]
+        if reach:
+            src.reach = reach.replace("{l}", "{l}.as_ref().unwrap()")
     how = rng.choice(["source", "from", "named"] if c.shape == "named" else ["source", "from"])
-    if how == "from" and (src.ty in taken or ty in taken):
+    if how == "from" and (same(src.ty) in taken or same(ty) in taken or item.generic_from
+                          or (generic and taken)):
         how = "source"
+    if how == "from" and generic:
+        item.generic_from = True
     if how == "named":
         src.name = "source"
     else:
@@ -371,6 +721,10 @@ def add_source(rng, item, c, families):
             if any(plain_name(f.name) == plain_name(src.name) for f in c.fields):
                 src.name = "cause_"
         src.attrs.append("#[%s]" % how)
+    if "backtrace-source" not in skip and not item.nostd and rng.random() < 0.3:
+        # The source's own backtrace is the one to offer.
+        src.attrs.append("#[backtrace]")
+        families.add("backtrace-source")
     pos = rng.randint(0, len(c.fields))
     c.fields.insert(pos, src)
     families.add("source-" + how)
@@ -378,12 +732,12 @@ def add_source(rng, item, c, families):
         # A #[from] field stands alone, apart from a backtrace.
         c.fields = [src]
         c.from_field = 0
-        if optional:
-            src.value = "Some(%s)" % value
 
 
 def gen_generics(rng, item, c_list, families):
     """Adds type, lifetime and const parameters used by new fields."""
+    # A variant that shares the enum's fmt function has exactly its fields.
+    c_list = [c for c in c_list if not (getattr(c, "inherits", False) and item.enum_template.fmt_fn)]
     if rng.random() < 0.5:
         item.params.append(("lifetime", "'a", None))
         for c in c_list:
@@ -421,6 +775,8 @@ def gen_generics(rng, item, c_list, families):
         item.where.append("Self: Sized")
     # A declared parameter must be used by some field.
     used = " ".join(f.ty for c in c_list for f in c.fields)
+    if item.enum_template is not None:
+        used += " " + " ".join(f.ty for f in item.enum_template.fields)
     keep = []
     for p in item.params:
         token = {"lifetime": "'a", "type": "T", "const": "N"}[p[0]]
@@ -433,11 +789,54 @@ def gen_generics(rng, item, c_list, families):
         item.where = []
 
 
-def gen_valid(rng, edition, skip):
+def make_transparent(c):
+    """Forwards Display and source to c's one field: a #[source] there is
+    a misuse, and so is a #[backtrace] on a field that is no source then."""
+    f = c.fields[0]
+    f.attrs = [a for a in f.attrs if a != "#[source]"]
+    if "#[from]" not in f.attrs and f.name != "source":
+        f.attrs = [a for a in f.attrs if a != "#[backtrace]"]
+    c.transparent = True
+
+
+def enum_template(rng, item, skip, families):
+    """An enum-level message with placeholders (or fmt function) over
+    fields that every variant inheriting it starts with; the other variants
+    override it with a message, fmt function or transparent forwarding."""
+    shape = rng.choice(["named", "tuple"])
+    t = Container("*", shape)
+    taken = set()
+    for _ in range(rng.randint(1, 2)):
+        name = None if shape == "tuple" else pick_field_name(rng, item.edition, taken, skip, families)
+        t.fields.append(new_plain_field(rng, name, item))
+    if "fmt-generic" not in skip and rng.random() < 0.3:
+        t.fmt_fn = rng.choice(["show_all", "Self::show_all"])
+        families.add("enum-fmt")
+    else:
+        t.message = gen_message(rng, t, skip, families, item)
+        families.add("enum-message")
+    inheritors = [v for v in item.variants if v.from_field is None and rng.random() < 0.6]
+    if not inheritors:
+        inheritors = [v for v in item.variants if v.from_field is None][:1]
+    if not inheritors:
+        return
+    names = {plain_name(f.name) for f in t.fields if f.name}
+    for v in inheritors:
+        own = v.fields if v.shape == shape and t.fmt_fn is None else []
+        own = [f for f in own if not (f.name and plain_name(f.name) in names)]
+        v.shape = shape
+        v.fields = copy.deepcopy(t.fields) + own
+        v.inherits = True
+    item.enum_template = t
+
+
+def gen_valid(rng, edition, skip, nightly=False, nostd=False):
     families = set()
     kind = "struct" if rng.random() < 0.45 else "enum"
     item = Item(kind, rng.choice(TYPE_NAMES), edition)
     item.families = families
+    item.nightly = nightly
+    item.nostd = nostd
     if kind == "struct":
         c = Container(item.name, rng.choice(["named", "named", "tuple", "unit"]))
         container_fields(rng, item, c, skip, families)
@@ -452,8 +851,14 @@ def gen_valid(rng, edition, skip):
             container_fields(rng, item, v, skip, families)
             item.variants.append(v)
         conts = item.variants
+        if "enum-message" not in skip and item.variants and rng.random() < 0.2:
+            enum_template(rng, item, skip, families)
     if "generics" not in skip and rng.random() < 0.35 and conts:
         gen_generics(rng, item, conts, families)
+    if item.source_param is not None and any(re.search(r"\bCause\b", f.ty) for c in conts for f in c.fields):
+        # After the lifetimes, before any parameter with a default.
+        at = sum(1 for p in item.params if p[0] == "lifetime")
+        item.params.insert(at, item.source_param[:3])
     if any(f.name and f.name in UPPER_NAMES + PRELUDE_NAMES for c in conts for f in c.fields):
         item.allow.append("non_snake_case")
     # Messages, transparent forwarding and fmt functions.
@@ -461,10 +866,7 @@ def gen_valid(rng, edition, skip):
         c = item.body
         single_error = len(c.fields) == 1 and c.fields[0].is_source and not c.fields[0].ty.startswith("Option")
         if single_error and rng.random() < 0.5:
-            c.transparent = True
-            c.fields[0].attrs = [a for a in c.fields[0].attrs if a != "#[source]"]
-            if c.fields[0].name == "source":
-                pass
+            make_transparent(c)
             families.add("transparent")
         elif rng.random() < 0.9 or item.params:
             c.message = gen_message(rng, c, skip, families, item)
@@ -474,30 +876,38 @@ def gen_valid(rng, edition, skip):
                 "impl ::core::fmt::Display for %s {\n    fn fmt(&self, f: &mut ::core::fmt::Formatter) "
                 "-> ::core::fmt::Result {\n        f.write_str(\"manual\")\n    }\n}" % item.name)
     else:
-        if rng.random() < 0.15 and item.variants:
+        t = item.enum_template
+        if t is None and rng.random() < 0.15 and item.variants:
             item.enum_message = lit_text(rng)
         for v in item.variants:
             single_error = len(v.fields) == 1 and v.fields[0].is_source and not v.fields[0].ty.startswith("Option")
             r = rng.random()
+            if getattr(v, "inherits", False):
+                continue
             if single_error and r < 0.4:
-                v.transparent = True
-                v.fields[0].attrs = [a for a in v.fields[0].attrs if a != "#[source]"]
+                make_transparent(v)
                 families.add("transparent")
-            elif r < 0.55 and not item.params:
+            elif r < 0.55 and (not item.params or "fmt-generic" not in skip):
                 v.fmt_fn = "show_%s" % plain_name(v.name).lower()
+                if rng.random() < 0.3 and "fmt-generic" not in skip:
+                    v.fmt_fn = "Self::" + v.fmt_fn
                 families.add("fmt")
+                if item.params:
+                    families.add("fmt-generic")
             elif item.enum_message is not None and r < 0.7:
                 pass  # inherits the enum's message
             else:
                 v.message = gen_message(rng, v, skip, families, item)
-        if item.enum_message is None and item.variants and all(
+        if t is None and item.enum_message is None and item.variants and all(
                 v.message is None and v.fmt_fn is None and not v.transparent for v in item.variants):
             item.variants[0].message = gen_message(rng, item.variants[0], skip, families, item)
         # Variants without any display where the enum has one would be a misuse.
-        has_display = item.enum_message is not None or any(v.message or v.fmt_fn for v in item.variants)
+        has_display = item.enum_message is not None or t is not None or any(
+            v.message or v.fmt_fn for v in item.variants)
         if has_display:
             for v in item.variants:
-                if v.message is None and v.fmt_fn is None and not v.transparent and item.enum_message is None:
+                if v.message is None and v.fmt_fn is None and not v.transparent and item.enum_message is None \
+                        and not getattr(v, "inherits", False):
                     v.message = gen_message(rng, v, skip, families, item)
         if "discriminants" not in skip and item.variants and rng.random() < 0.5:
             all_unit = all(v.shape == "unit" for v in item.variants)
@@ -505,6 +915,7 @@ def gen_valid(rng, edition, skip):
                 item.repr = None if all_unit and rng.random() < 0.5 else "i64"
                 gen_discriminants(rng, item)
                 families.add("discriminants")
+    fmt_bounds(item)
     if "scope-shadow" not in skip and rng.random() < 0.05:
         shadow_field(rng, item, conts, families)
     if "deep-nesting" not in skip and rng.random() < 0.01:
@@ -514,18 +925,54 @@ def gen_valid(rng, edition, skip):
         msgs = [c for c in conts if c.message is not None]
         if msgs:
             choices.append("message")
+        if "macro-fragments" not in skip:
+            choices.append("fragments")
         item.macro = rng.choice(choices)
         if item.macro == "message" and any(m.message.args for m in msgs) and "dot-field-macro" in skip:
             item.macro = "types"
         if item.macro == "message" and any(m.message.args for m in msgs):
             families.add("dot-field-macro")
+        every = msgs + ([item.enum_template] if item.enum_template and item.enum_template.message else [])
+        if item.macro in ("message", "fragments") and "width-field-macro" in skip and any(
+                src[0] == "field" for m in every for s in m.message.segments if s[0] == "wp"
+                for src in s[2].counted()):
+            # A width or precision `name$` that names a field is not found
+            # when the message comes from a macro's caller: open, see
+            # findings.md.
+            item.macro = "types"
         families.add("macro-" + item.macro)
     return item
+
+
+def type_param_names(item):
+    return [re.match(r"\w+", p[1]).group(0) for p in item.params if p[0] == "type"]
+
+
+def fmt_bounds(item):
+    """A fmt function formats its fields with Debug; the derive infers no
+    bound for it, so the item writes the bound on every type parameter a
+    formatted field mentions."""
+    conts = [item.body] if item.kind == "struct" else list(item.variants)
+    if item.enum_template is not None and item.enum_template.fmt_fn:
+        conts.append(item.enum_template)
+    for c in conts:
+        if not c.fmt_fn:
+            continue
+        for f in c.fields:
+            if "Debug" not in f.traits:
+                continue
+            for name in type_param_names(item):
+                bound = "%s: ::core::fmt::Debug" % name
+                if re.search(r"\b%s\b" % name, f.ty) and bound not in item.where:
+                    item.where.append(bound)
 
 
 def shadow_field(rng, item, conts, families):
     """A field named like an item of the enclosing module."""
     for c in conts:
+        if getattr(c, "inherits", False):
+            # Its fields are the enum message's too.
+            continue
         if c.shape == "named" and c.fields and not (c.message and c.message.args):
             f = c.fields[0]
             if f.is_source or f.name in ("backtrace", "trace", "borrowed", "generic", "array"):
@@ -692,6 +1139,10 @@ def message_literal(m, c, macro=False):
             parts.append("{%s%s}" % (plain_name(field_ref(c, s[1])), render_spec(s[2])))
         elif s[0] == "arg":
             parts.append("{%s}" % render_spec(s[2]))
+        elif s[0] == "wp":
+            kind, v = s[1]
+            target = plain_name(field_ref(c, v)) if kind == "field" else "" if kind == "arg" else v
+            parts.append("{%s:%s}" % (target, s[2].derive_text(c)))
         else:
             parts.append("{%s%s}" % (s[1], render_spec(s[2])))
     text = "".join(parts)
@@ -700,9 +1151,13 @@ def message_literal(m, c, macro=False):
     return '"%s"' % text
 
 
-def message_args(m):
+def message_args(m, frags=None):
     out = ""
-    for name, expr, _ in sorted(m.args, key=lambda a: a[0] is not None):
+    for name, expr, expected in sorted(m.args, key=lambda a: a[0] is not None):
+        if frags is not None and expr == expected:
+            # An argument that names no field, as an `$e:expr` fragment.
+            frags.append(("$e%d:expr" % len(frags), expr))
+            expr = frags[-1][0].split(":")[0]
         out += ", %s = %s" % (name, expr) if name else ", %s" % expr
     if m.trailing_comma:
         out += ","
@@ -731,6 +1186,24 @@ def expected_format(m, c):
         elif s[0] == "arg":
             value = m.args[s[1]][2]
             spec = s[2]
+        elif s[0] == "wp":
+            kind, v = s[1]
+            if kind == "field":
+                value = ("*got%d" if s[2].letters == "p" else "got%d") % v
+            elif kind == "arg":
+                value = m.args[v][2]
+            else:
+                value = next(a[2] for a in m.args if a[0] == v)
+            # Widths and precisions as named arguments of their own: the
+            # expected side does not depend on how `N$` and `.*` count.
+            counts = []
+            for src in s[2].counted():
+                name = "e%d_%d" % (k, len(counts))
+                args.append("%s = %s" % (name, count_value(src, c, m)))
+                counts.append(name)
+            args.append("e%d = %s" % (k, value))
+            parts.append("{e%d:%s}" % (k, s[2].expected_text(counts)))
+            continue
         else:
             value = next(a[2] for a in m.args if a[0] == s[1])
             spec = s[2]
@@ -757,7 +1230,7 @@ def render_fields(c, types=None, vis="pub "):
     return ""
 
 
-def display_attr(c, item, macro_message=None):
+def display_attr(c, item, macro_message=None, frags=None):
     if c.transparent:
         return "#[error(transparent)]"
     if c.fmt_fn:
@@ -765,7 +1238,12 @@ def display_attr(c, item, macro_message=None):
     if c.message is not None:
         if macro_message is not None:
             return "#[error(%s)]" % macro_message
-        return "#[error(%s%s)]" % (message_literal(c.message, c), message_args(c.message))
+        literal = message_literal(c.message, c)
+        if frags is not None:
+            # The message as a `$l:literal` fragment.
+            frags.append(("$l%d:literal" % len(frags), literal))
+            literal = frags[-1][0].split(":")[0]
+        return "#[error(%s%s)]" % (literal, message_args(c.message, frags))
     return ""
 
 
@@ -786,8 +1264,10 @@ def derive_path(item):
     return "::faultrix::Error" if item.edition == "2015" else "faultrix::Error"
 
 
-def render_type(item, types=None, name=None, macro_message=None):
-    """The item's definition; types/name/message may be macro metavariables."""
+def render_type(item, types=None, name=None, macro_message=None, frags=None):
+    """The item's definition; types/name/message may be macro metavariables,
+    and with `frags` every message, argument that names no field and
+    discriminant is a fragment, recorded there as (declaration, value)."""
     name = name or item.name
     lines = ["#[derive(%s, Debug)]" % derive_path(item)]
     for a in item.allow:
@@ -797,7 +1277,7 @@ def render_type(item, types=None, name=None, macro_message=None):
     tindex = 0
     if item.kind == "struct":
         c = item.body
-        d = display_attr(c, item, macro_message)
+        d = display_attr(c, item, macro_message, frags)
         if d:
             lines.append(d)
         ts = types[:len(c.fields)] if types else None
@@ -810,14 +1290,19 @@ def render_type(item, types=None, name=None, macro_message=None):
     else:
         if item.enum_message is not None:
             lines.append('#[error("%s")]' % item.enum_message)
+        if item.enum_template is not None:
+            lines.append(display_attr(item.enum_template, item, None, frags))
         lines.append("pub enum %s%s%s {" % (name, generics_text(item), where_text(item)))
         for v in item.variants:
-            d = display_attr(v, item, macro_message if v.message is not None else None)
+            d = display_attr(v, item, macro_message if v.message is not None else None, frags)
             ts = None
             if types:
                 ts = types[tindex:tindex + len(v.fields)]
                 tindex += len(v.fields)
             disc = " = %s" % v.discriminant[0] if v.discriminant else ""
+            if v.discriminant and frags is not None:
+                frags.append(("$d%d:expr" % len(frags), v.discriminant[0]))
+                disc = " = " + frags[-1][0].split(":")[0]
             lines.append("    %s\n    %s%s%s," % (d, v.name, render_fields(v, ts, ""), disc))
         lines.append("}")
     return "\n".join(lines)
@@ -829,16 +1314,14 @@ def render_item(item, index, test=True):
     out.append("#![allow(unused_imports)]")
     out.extend(item.consts)
     out.extend(item.extra_items)
-    for c in ([item.body] if item.kind == "struct" else item.variants):
+    conts = [item.body] if item.kind == "struct" else list(item.variants)
+    if item.enum_template is not None and item.enum_template.fmt_fn:
+        conts.append(item.enum_template)
+    for c in conts:
         if c.fmt_fn:
-            params = ", ".join("v%d: &%s" % (i, f.ty) for i, f in enumerate(c.fields))
-            fargs = "".join(", v%d" % i for i, f in enumerate(c.fields) if "Debug" in f.traits)
-            fmt = "fmt {}" + " {:?}" * fargs.count(",")
-            sep = ", " if params else ""
-            out.append("fn %s(%s%sf: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {\n"
-                       "    let _ = (%s);\n    write!(f, \"%s\", %s%s)\n}" % (
-                           c.fmt_fn, params, sep, "".join("v%d, " % i for i in range(len(c.fields))),
-                           fmt, "\"" + c.name + "\"", fargs))
+            out.append(render_fmt_fn(item, c))
+    if item.nostd:
+        out.insert(2, "use ::alloc::{boxed::Box, format, string::{String, ToString}, vec, vec::Vec};")
     out.append(render_wrapped(item))
     if test:
         out.append(render_test(item))
@@ -846,9 +1329,61 @@ def render_item(item, index, test=True):
     return edition_paths(item, "\n".join(out))
 
 
+def param_decls(item, names=None):
+    """The item's parameters as declared, without defaults; only those
+    whose name is in `names` when given."""
+    out = []
+    for kind, text, _ in item.params:
+        name = "'a" if kind == "lifetime" else "N" if kind == "const" else re.match(r"\w+", text).group(0)
+        if names is not None and name not in names:
+            continue
+        out.append(text.split(" = ")[0])
+    return out
+
+
+def param_args(item):
+    return [("'a" if p[0] == "lifetime" else "N" if p[0] == "const" else re.match(r"\w+", p[1]).group(0))
+            for p in item.params]
+
+
+def render_fmt_fn(item, c):
+    """The function #[error(fmt = ...)] names: every field by reference,
+    then the formatter; it prints the container's name and the fields that
+    have Debug. A generic item's function is generic over the parameters
+    its fields use, or an associated function (`Self::...`)."""
+    params = ", ".join("v%d: &%s" % (i, f.ty) for i, f in enumerate(c.fields))
+    fargs = "".join(", v%d" % i for i, f in enumerate(c.fields) if "Debug" in f.traits)
+    fmt = "fmt {}" + " {:?}" * fargs.count(",")
+    sep = ", " if params else ""
+    fname = c.fmt_fn.replace("Self::", "")
+    used = " ".join(f.ty for f in c.fields)
+    names = [n for n in param_args(item) if re.search(r"(?<![\w'])%s(?!\w)" % re.escape(n), used)]
+    generics = ""
+    if not c.fmt_fn.startswith("Self::") and names:
+        decls = []
+        for d in param_decls(item, names):
+            if not d.startswith("'") and not d.startswith("const "):
+                d = re.match(r"\w+", d).group(0) + ": ::core::fmt::Debug"
+            decls.append(d)
+        generics = "<%s>" % ", ".join(decls)
+    body = ("fn %s%s(%s%sf: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {\n"
+            "    let _ = (%s);\n    write!(f, \"%s\", %s%s)\n}" % (
+                fname, generics, params, sep, "".join("v%d, " % i for i in range(len(c.fields))),
+                fmt, "\"" + c.name + "\"", fargs))
+    if not c.fmt_fn.startswith("Self::"):
+        return body
+    decls = param_decls(item)
+    args = param_args(item)
+    return "impl%s %s%s%s {\n%s\n}" % ("<%s>" % ", ".join(decls) if decls else "", item.name,
+                                       "<%s>" % ", ".join(args) if args else "", where_text(item), body)
+
+
 def edition_paths(item, text):
     """Edition 2015 has no `::core` at the crate root: the user's own paths
     name std there (the derive's paths are its own business)."""
+    if item.nostd:
+        # A no_std crate has `core` at its root in every edition.
+        return text
     return text.replace("::core::", "::std::") if item.edition == "2015" else text
 
 
@@ -867,6 +1402,11 @@ def render_wrapped(item):
         pattern = ", ".join("%s:ty" % m for m in metas)
         return "macro_rules! make {\n    (%s) => {\n%s\n    };\n}\nmake!(%s);" % (
             pattern, render_type(item, types=metas), ", ".join(tys))
+    if item.macro == "fragments":
+        frags = []
+        text = render_type(item, frags=frags)
+        return "macro_rules! make {\n    (%s) => {\n%s\n    };\n}\nmake!(%s);" % (
+            ", ".join(f[0] for f in frags), text, ", ".join(f[1] for f in frags))
     # message: every message goes through a token-tree fragment; one macro
     # per message would be heavy, so the macro takes them all in order.
     msgs = [c for c in conts if c.message is not None]
@@ -908,7 +1448,8 @@ def pattern(item, c):
 
 
 def render_test(item):
-    lines = ["#[test]", "fn display() {", "    use ::std::error::Error as _;"]
+    lines = ["#[test]", "fn display() {",
+             "    use ::%s::error::Error as _;" % ("core" if item.nostd else "std")]
     conts = [item.body] if item.kind == "struct" else item.variants
     has_display = True
     for vi, c in enumerate(conts):
@@ -919,11 +1460,18 @@ def render_test(item):
         lines.append("        let %s = &value else { unreachable!() };" % pattern(item, c))
         if binds:
             lines.append("        let _ = (%s,);" % binds)
+        shown = c
+        if getattr(c, "inherits", False):
+            # The enum's message or function, over the fields this variant
+            # shares with it.
+            shown = item.enum_template
         if c.transparent:
             expected = "format!(\"{}\", got0)"
-        elif c.fmt_fn:
-            fargs = "".join(", got%d" % i for i, f in enumerate(c.fields) if "Debug" in f.traits)
-            expected = "format!(\"fmt {}%s\", \"%s\"%s)" % (" {:?}" * fargs.count(","), c.name, fargs)
+        elif shown.fmt_fn:
+            fargs = "".join(", got%d" % i for i, f in enumerate(shown.fields) if "Debug" in f.traits)
+            expected = "format!(\"fmt {}%s\", \"%s\"%s)" % (" {:?}" * fargs.count(","), shown.name, fargs)
+        elif shown.message is not None:
+            expected = expected_format(shown.message, c)
         elif c.message is not None:
             expected = expected_format(c.message, c)
         elif item.enum_message is not None:
@@ -950,9 +1498,63 @@ def render_test(item):
             lines.append("        let converted: %s%s = ::core::convert::From::from(%s);" % (
                 item.name, full_args(item), inner))
             lines.append("        assert_eq!(converted.to_string(), value.to_string());")
+        if item.nightly:
+            reach = expected_provide(item, c)
+            want = "None" if reach is None else "Some(%s as *const ::std::backtrace::Backtrace)" % reach
+            lines.append("        let provided = ::faultrix::__private21::request_ref::<::std::backtrace::Backtrace>"
+                         "(&value).map(|b| b as *const ::std::backtrace::Backtrace);")
+            lines.append("        assert_eq!(provided, %s, \"provide of variant %d\");" % (want, vi))
         lines.append("    }")
     lines.append("}")
     return "\n".join(lines)
+
+
+def is_backtrace_type(ty):
+    """A path type whose last segment is Backtrace, without arguments."""
+    return re.fullmatch(r"(::)?(\w+::)*Backtrace", ty) is not None
+
+
+def backtrace_field(c):
+    marked = [f for f in c.fields if "#[backtrace]" in f.attrs]
+    if marked:
+        return marked[0]
+    return next((f for f in c.fields if is_backtrace_type(f.ty)), None)
+
+
+def source_field(c):
+    marked = [f for f in c.fields if "#[from]" in f.attrs or "#[source]" in f.attrs]
+    if marked:
+        return marked[0]
+    return next((f for f in c.fields if f.name == "source"), None)
+
+
+def expected_provide(item, c):
+    """What `request_ref::<Backtrace>` finds on a value of container c, as
+    an expression of type `&Backtrace` over the test's locals, or None.
+
+    Only a container with a backtrace field (the first marked
+    #[backtrace], else the first of type Backtrace) offers anything. A
+    struct asks its source first and then offers its own backtrace, unless
+    the source is that field. An enum variant does the same when its
+    backtrace field is recognised by type; a marked backtrace field is the
+    variant's own and is offered alone, and a marked source is only asked.
+    The first value offered is the one found."""
+    b = backtrace_field(c)
+    if b is None:
+        return None
+
+    def reach(f):
+        if f is None or f.reach is None:
+            return None
+        return f.reach.format(l="got%d" % c.fields.index(f))
+
+    s = source_field(c)
+    own, from_source = reach(b), reach(s)
+    if s is b:
+        return from_source
+    if s is not None and (item.kind == "struct" or "#[backtrace]" not in b.attrs):
+        return from_source or own
+    return own
 
 
 def full_args(item):
@@ -1334,13 +1936,33 @@ def clone(item):
     return copy.deepcopy(item)
 
 
-def make_items(seed, edition, count, skip):
-    """The valid and misuse items of one batch crate."""
-    rng = random.Random("%s/%s" % (seed, edition))
-    valid, bad = [], []
+def make_items(seed, edition, count, skip, nightly=False):
+    """The valid, misuse and no_std items of one batch: each list depends
+    only on its arguments. With `nightly` the valid items also check what
+    `provide` offers."""
+    rng = random.Random("%s/%s%s" % (seed, edition, "/nightly" if nightly else ""))
+    valid, bad, nostd = [], [], []
     for _ in range(count):
-        valid.append(gen_valid(rng, edition, skip))
+        valid.append(gen_valid(rng, edition, skip, nightly=nightly))
     if "misuse" not in skip and not (edition == "2015" and "misuse-2015" in skip):
         for _ in range(max(1, count // 4)):
             bad.append(gen_misuse(rng, edition, skip))
-    return valid, bad
+    if "no-std" not in skip:
+        rng = random.Random("%s/%s/nostd" % (seed, edition))
+        for _ in range(max(1, count // 4)):
+            nostd.append(gen_valid(rng, edition, skip, nostd=True))
+    return valid, bad, nostd
+
+
+# Items of the valid crates use it as a source that provides a backtrace.
+DEEP_TRACE = """#[derive(::faultrix::Error, Debug)]
+#[error("deep")]
+pub struct DeepTrace {
+    pub backtrace: ::std::backtrace::Backtrace,
+}
+impl DeepTrace {
+    pub fn new() -> Self {
+        DeepTrace { backtrace: ::std::backtrace::Backtrace::disabled() }
+    }
+}
+"""

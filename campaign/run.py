@@ -28,10 +28,12 @@ import shrink  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def build_runtime(target):
-    """Builds the faultrix crate once; returns the rustc flags that link it."""
-    env = dict(os.environ, CARGO_TARGET_DIR=target)
-    out = subprocess.run(["cargo", "build", "-p", "faultrix", "--message-format=json", "-q"],
+def build_runtime(target, env, std=True):
+    """Builds the faultrix crate once (without its std feature when `std`
+    is false); returns the rustc flags that link it."""
+    env = dict(env, CARGO_TARGET_DIR=target)
+    features = [] if std else ["--no-default-features"]
+    out = subprocess.run(["cargo", "build", "-p", "faultrix", "--message-format=json", "-q"] + features,
                          cwd=ROOT, env=env, capture_output=True, text=True)
     if out.returncode != 0:
         sys.exit("building faultrix failed:\n" + out.stderr)
@@ -47,13 +49,19 @@ def build_runtime(target):
 class Crate:
     """Source text of one crate, with the byte range of every item's module."""
 
-    def __init__(self, edition):
+    def __init__(self, edition, kind="misuse"):
         self.edition = edition
         self.parts = []
         self.ranges = []  # (start, end, index)
         self.marks = {}  # index -> (start, end) of the marked text
         self.size = 0
         header = "extern crate faultrix;\n" if edition == "2015" else ""
+        if kind == "valid":
+            header += gen.DEEP_TRACE
+        elif kind == "nostd":
+            # The tests link std through the test harness; the items see
+            # only core and alloc.
+            header = "#![no_std]\nextern crate alloc;\n" + header
         self.add(header)
 
     def add(self, text):
@@ -96,14 +104,14 @@ def outer_span(span, path):
     return None
 
 
-def rustc(flags, path, out, mode, edition):
+def rustc(flags, path, out, mode, edition, env=None):
     args = ["rustc", "--edition", edition, "-D", "warnings", "--error-format=json",
             "-C", "debuginfo=0", path, "-o", out] + flags
     if mode == "test":
         args += ["--test"]
     else:
         args += ["--crate-type", "lib", "--emit=metadata"]
-    proc = subprocess.run(args, capture_output=True, text=True)
+    proc = subprocess.run(args, capture_output=True, text=True, env=env)
     diags = []
     for line in proc.stderr.splitlines():
         try:
@@ -133,24 +141,30 @@ def first_line(d):
 
 
 class Checker:
-    def __init__(self, flags, workdir, test_threads=2):
+    def __init__(self, flags, nostd_flags, workdir, env, test_threads=2):
         self.flags = flags
+        self.nostd_flags = nostd_flags
         self.workdir = workdir
+        self.env = env
         self.test_threads = test_threads
 
     def check_valid(self, items, edition, name, indices=None):
-        """Compiles and runs valid items; returns {index: failure text}."""
+        """Compiles and runs valid items (all no_std or none); returns
+        {index: failure text}."""
         indices = list(range(len(items))) if indices is None else indices
-        crate = Crate(edition)
+        nostd = items[indices[0]].nostd
+        kind = "nostd" if nostd else "valid"
+        crate = Crate(edition, kind)
         for i in indices:
             crate.add_item(i, gen.render_item(items[i], i))
         d = os.path.join(self.workdir, name)
         os.makedirs(d, exist_ok=True)
-        path = os.path.join(d, "valid.rs")
+        path = os.path.join(d, kind + ".rs")
         with open(path, "wb") as f:
             f.write(crate.text())
-        binary = os.path.join(d, "valid")
-        status, diags = rustc(self.flags, path, binary, "test", edition)
+        binary = os.path.join(d, kind)
+        flags = self.nostd_flags if nostd else self.flags
+        status, diags = rustc(flags, path, binary, "test", edition, self.env)
         failures = {}
         unplaced = []
         for diag in diags:
@@ -194,7 +208,7 @@ class Checker:
         path = os.path.join(d, "misuse.rs")
         with open(path, "wb") as f:
             f.write(crate.text())
-        _, diags = rustc(self.flags, path, os.path.join(d, "misuse.rmeta"), "check", edition)
+        _, diags = rustc(self.flags, path, os.path.join(d, "misuse.rmeta"), "check", edition, self.env)
         text = crate.text()
         per_item = {i: [] for i in indices}
         for diag in diags:
@@ -222,15 +236,16 @@ class Checker:
         return failures
 
 
-def run_batch(checker, seed, batch, edition, count, skip):
+def run_batch(checker, seed, batch, edition, count, skip, nightly):
     name = "%s-%d-%s" % (seed, batch, edition)
-    valid, bad = gen.make_items("%s/%d" % (seed, batch), edition, count, skip)
+    valid, bad, nostd = gen.make_items("%s/%d" % (seed, batch), edition, count, skip, nightly)
     t = time.time()
     vf = checker.check_valid(valid, edition, name)
     mf = checker.check_misuse(bad, edition, name) if bad else {}
+    nf = checker.check_valid(nostd, edition, name) if nostd else {}
     return {
-        "name": name, "edition": edition, "valid": valid, "bad": bad, "valid_failures": vf,
-        "misuse_failures": mf, "seconds": time.time() - t,
+        "name": name, "edition": edition, "valid": valid, "bad": bad, "nostd": nostd, "valid_failures": vf,
+        "misuse_failures": mf, "nostd_failures": nf, "seconds": time.time() - t,
     }
 
 
@@ -255,8 +270,10 @@ def main():
     ap.add_argument("--skip", default="", help="families to leave out: " + ", ".join(sorted(gen.SKIPPABLE)))
     ap.add_argument("--reduce", type=int, default=2, help="items reduced per kind of failure (0: none)")
     ap.add_argument("--workdir", default=os.path.join(ROOT, "target", "campaign"))
-    ap.add_argument("--show", metavar="SEED/BATCH/EDITION/INDEX[m]",
-                    help="print one generated item (m: a misuse item) and exit")
+    ap.add_argument("--nightly", action="store_true",
+                    help="build with RUSTC_BOOTSTRAP=1 and check what provide offers")
+    ap.add_argument("--show", metavar="SEED/BATCH/EDITION/INDEX[m|n]",
+                    help="print one generated item (m: a misuse item, n: a no_std item) and exit")
     args = ap.parse_args()
     skip = {s for s in args.skip.split(",") if s}
     unknown = skip - set(gen.SKIPPABLE)
@@ -264,40 +281,60 @@ def main():
         sys.exit("unknown families: %s (known: %s)" % (", ".join(sorted(unknown)), ", ".join(sorted(gen.SKIPPABLE))))
     if args.show:
         seed, batch, edition, index = args.show.split("/")
-        valid, bad = gen.make_items("%s/%s" % (seed, batch), edition, args.items, skip)
+        valid, bad, nostd = gen.make_items("%s/%s" % (seed, batch), edition, args.items, skip, args.nightly)
         if index.endswith("m"):
             print(gen.render_misuse(bad[int(index[:-1])], int(index[:-1])).replace(gen.MARK_OPEN, "").replace(
                 gen.MARK_CLOSE, ""))
+        elif index.endswith("n"):
+            print(gen.render_item(nostd[int(index[:-1])], int(index[:-1])))
         else:
             print(gen.render_item(valid[int(index)], int(index)))
         return 0
 
     started = time.time()
-    flags = build_runtime(os.path.join(args.workdir, "runtime"))
+    env = dict(os.environ)
+    runtime = "runtime"
     batches_dir = os.path.join(args.workdir, "batches")
+    if args.nightly:
+        # The request API of a stable compiler, as CI has no nightly one.
+        env["RUSTC_BOOTSTRAP"] = "1"
+        runtime = "runtime-nightly"
+        batches_dir += "-nightly"
+        if "deny-warnings-runtime" not in skip:
+            # As CI builds often are: the runtime must still offer provide.
+            env["RUSTFLAGS"] = (env.get("RUSTFLAGS", "") + " -D warnings").strip()
+            runtime += "-deny"
+    flags = build_runtime(os.path.join(args.workdir, runtime), env)
+    nostd_flags = None
+    if "no-std" not in skip:
+        nostd_flags = build_runtime(os.path.join(args.workdir, runtime + "-nostd"), env, std=False)
+    env.pop("RUSTFLAGS", None)
     shutil.rmtree(batches_dir, ignore_errors=True)
-    checker = Checker(flags, batches_dir)
+    checker = Checker(flags, nostd_flags, batches_dir, env)
     editions = [e for e in args.editions.split(",") if e]
     jobs = []
     with futures.ThreadPoolExecutor(args.jobs) as pool:
         for b in range(args.first, args.first + args.batches):
             for e in editions:
-                jobs.append(pool.submit(run_batch, checker, args.seed, b, e, args.items, skip))
+                jobs.append(pool.submit(run_batch, checker, args.seed, b, e, args.items, skip, args.nightly))
         results = [j.result() for j in jobs]
 
     per_batch = {}
     kinds = {}
-    nvalid = nbad = 0
+    nvalid = nbad = nnostd = 0
     for r in results:
         batch = r["name"].rsplit("-", 1)[0]
         nvalid += len(r["valid"])
         nbad += len(r["bad"])
-        failed = len(r["valid_failures"]) + len(r["misuse_failures"])
+        nnostd += len(r["nostd"])
+        failed = len(r["valid_failures"]) + len(r["misuse_failures"]) + len(r["nostd_failures"])
         per_batch[batch] = per_batch.get(batch, 0) + failed
-        print("%-14s %3d valid, %3d misuse: %d failed (%.1f s)" % (
-            r["name"], len(r["valid"]), len(r["bad"]), failed, r["seconds"]))
+        print("%-14s %3d valid, %3d misuse, %3d no_std: %d failed (%.1f s)" % (
+            r["name"], len(r["valid"]), len(r["bad"]), len(r["nostd"]), failed, r["seconds"]))
         for i, text in sorted(r["valid_failures"].items()):
             kinds.setdefault(signature(text), []).append((r, "valid", i, text))
+        for i, text in sorted(r["nostd_failures"].items()):
+            kinds.setdefault(signature(text), []).append((r, "nostd", i, text))
         for i, text in sorted(r["misuse_failures"].items()):
             kinds.setdefault(signature(text), []).append((r, "misuse", i, text))
 
@@ -314,12 +351,14 @@ def main():
             reduced, message = job.result()
             head = "" if sig in shown else "\n### %s  (%d items)\n" % (sig, n)
             shown.add(sig)
-            print("%s--- %s item %s/%d (reproduce: --show %s/%d%s)" % (
-                head, kind, r["name"], i, r["name"].replace("-", "/"), i, "m" if kind == "misuse" else ""))
+            print("%s--- %s item %s/%d (reproduce: --show %s/%d%s%s)" % (
+                head, kind, r["name"], i, r["name"].replace("-", "/"), i,
+                {"misuse": "m", "nostd": "n"}.get(kind, ""), " --nightly" if args.nightly else ""))
             print(reduced)
             print(message.rstrip())
-    print("\nseed %s, batches %d..%d, %d valid and %d misuse items, %.0f s" % (
-        args.seed, args.first, args.first + args.batches - 1, nvalid, nbad, time.time() - started))
+    print("\nseed %s%s, batches %d..%d, %d valid, %d misuse and %d no_std items, %.0f s" % (
+        args.seed, " (nightly)" if args.nightly else "", args.first, args.first + args.batches - 1, nvalid, nbad,
+        nnostd, time.time() - started))
     bad_batches = sum(1 for v in per_batch.values() if v)
     print("campaign: %d batches passed, %d failed" % (len(per_batch) - bad_batches, bad_batches))
     return 1 if bad_batches else 0

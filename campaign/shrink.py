@@ -17,7 +17,7 @@ def signature(text):
 
 def check_one(checker, item, kind, edition, name):
     """The failure text of one item checked alone, or None when it passes."""
-    if kind == "valid":
+    if kind in ("valid", "nostd"):
         out = checker.check_valid([item], edition, name, [0])
     else:
         out = checker.check_misuse([item], edition, name, [0])
@@ -25,14 +25,14 @@ def check_one(checker, item, kind, edition, name):
 
 
 def render(item, kind):
-    if kind == "valid":
+    if kind in ("valid", "nostd"):
         return gen.render_item(item, 0)
     text = gen.render_misuse(item, 0)
     return text.replace(gen.MARK_OPEN, "").replace(gen.MARK_CLOSE, "")
 
 
 def reduce(checker, result, kind, index, text):
-    items = result["valid"] if kind == "valid" else result["bad"]
+    items = {"valid": result["valid"], "nostd": result["nostd"], "misuse": result["bad"]}[kind]
     item = items[index]
     edition = result["edition"]
     name = "%s-reduce-%s-%d" % (result["name"], kind, index)
@@ -40,7 +40,7 @@ def reduce(checker, result, kind, index, text):
     if failure is None:
         return render(item, kind), "passes when checked alone; in the batch it failed with:\n" + text
     sig = signature(failure)
-    if kind == "valid":
+    if kind in ("valid", "nostd"):
         changed = True
         steps = 0
         while changed and steps < 400:
@@ -124,16 +124,24 @@ def candidates(item):
         for k in range(len(item.variants)):
             edits.append(lambda it, k=k: it.variants.pop(k) and None)
     for ci, c in enumerate(containers(item)):
+        # Widths and precisions refer to fields and arguments by position:
+        # a message with them keeps its fields and arguments, and loses
+        # whole segments only.
+        counted = c.message is not None and any(s[0] == "wp" for s in c.message.segments)
+        # Fields an enum's message names are every inheriting variant's.
+        shared = item.kind == "enum" and getattr(item, "enum_template", None) is not None
         for k in range(len(c.fields)):
-            edits.append(lambda it, ci=ci, k=k: drop_field(containers(it)[ci], k))
+            if not counted and not shared:
+                edits.append(lambda it, ci=ci, k=k: drop_field(containers(it)[ci], k))
         if c.message is not None:
             m = c.message
             for j in range(len(m.args)):
-                edits.append(lambda it, ci=ci, j=j: remove_arg(containers(it)[ci].message, j))
+                if not counted:
+                    edits.append(lambda it, ci=ci, j=j: remove_arg(containers(it)[ci].message, j))
             for j, s in enumerate(m.segments):
-                if s[0] in ("text", "field"):
+                if s[0] in ("text", "field", "wp") and not (s[0] == "wp" and s[2].counted()):
                     edits.append(lambda it, ci=ci, j=j: containers(it)[ci].message.segments.pop(j) and None)
-                if s[0] != "text" and s[2]:
+                if s[0] not in ("text", "wp") and s[2]:
                     edits.append(lambda it, ci=ci, j=j: respec(containers(it)[ci].message, j))
             if m.raw:
                 edits.append(lambda it, ci=ci: setattr(containers(it)[ci].message, "raw", False))
@@ -144,6 +152,8 @@ def candidates(item):
         if c.fmt_fn and item.kind == "enum":
             edits.append(lambda it, ci=ci: to_message(containers(it)[ci]))
         for k, f in enumerate(c.fields):
+            if shared or counted:
+                break
             if f.name is not None and f.name != "f%d" % k and f.name != "source":
                 edits.append(lambda it, ci=ci, k=k: rename(containers(it)[ci], k, "f%d" % k))
             if f.ty != "u8" and not f.is_source and "Backtrace" not in f.ty:
