@@ -165,22 +165,13 @@ campaign() { # label options...
 # lands (campaign/findings.md says what fails):
 #   auto-trait-source: a `dyn Error + UnwindSafe` (and other auto traits)
 #     source has no `as_dyn_error`;
-#   from-optional-boxed-backtrace: #[from] beside an `Option<Box<Backtrace>>`
-#     or `Option<Arc<Backtrace>>` stores `Some(Backtrace)` in it;
 #   width-field-macro: a width `name$` naming a field is not found when the
 #     message comes from a macro's caller.
-open_shapes=auto-trait-source,from-optional-boxed-backtrace,width-field-macro
-# Only on nightly:
-#   backtrace-alias-option: `provide` offers a field of an alias of
-#     `Option<Backtrace>` as a `&Backtrace`;
-#   backtrace-plain-field: #[backtrace] on a `u8` gives a second error, from
-#     `provide`;
-#   deny-warnings-runtime: a runtime built with `-D warnings` has no provide.
-open_nightly=backtrace-alias-option,backtrace-plain-field,deny-warnings-runtime
+open_shapes=auto-trait-source,width-field-macro
 
 section "random-input campaign: 2 batches from seed 9, then 1 on nightly (RUSTC_BOOTSTRAP=1)"
 campaign stable --seed 9 --batches 2 --items 150 --skip "$open_shapes"
-campaign nightly --nightly --seed 9 --batches 1 --items 150 --skip "$open_shapes,$open_nightly"
+campaign nightly --nightly --seed 9 --batches 1 --items 150 --skip "$open_shapes"
 
 section "formatting"
 if ! command -v clang-format >/dev/null; then

@@ -30,10 +30,7 @@ SKIPPABLE = {
     "many-segments": "messages of 12 to 60 segments",
     "no-std": "a crate of items built against the runtime without std",
     "auto-trait-source": "`dyn Error` sources with further auto traits (UnwindSafe, Unpin, ...)",
-    "backtrace-alias-option": "nightly: #[backtrace] on an alias of an optional backtrace",
-    "from-optional-boxed-backtrace": "#[from] beside an `Option<Box<Backtrace>>` or `Option<Arc<..>>`",
     "width-field-macro": "a width or precision `name$` naming a field, in a message from a macro",
-    "deny-warnings-runtime": "nightly: the runtime built with RUSTFLAGS=-D warnings",
     "dot-field-macro": "`.field` format arguments that reach the derive through a macro",
     "formatter-field": "fields named like the formatter parameter (`__formatter`)",
     "backtrace-plain-field": "misuse: #[backtrace] on a field that is neither backtrace nor source",
@@ -580,23 +577,17 @@ def add_backtrace(rng, item, c, skip, families):
         forms = list(BACKTRACE_FORMS)
         marked = None
     form = rng.choice(forms)
-    if c.from_field is not None and form in ("optbox", "optarc") and "from-optional-boxed-backtrace" in skip:
-        # The From initializer stores `Some(Backtrace::capture())` in an
-        # `Option<Box<Backtrace>>` (E0308): open, see findings.md.
-        form = "opt"
     ty, reach, optional = BACKTRACE_FORMS[form]
     if marked is None:
         # The plain type is recognised by itself; any form may be marked.
         marked = form != "plain" or rng.random() < 0.3
     alias = None
     if marked and "backtrace-alias" not in skip and rng.random() < 0.35:
-        if not (optional and item.nightly and "backtrace-alias-option" in skip):
-            # An alias hides the form from the derive: only the runtime can
-            # tell an optional backtrace from a plain one. Open for optional
-            # forms on nightly, see findings.md.
-            alias = "Trace%d" % len(item.extra_items)
-            item.extra_items.append("pub type %s = %s;" % (alias, ty))
-            families.add("backtrace-alias")
+        # An alias hides the form from the derive: only the runtime can tell
+        # an optional backtrace from a plain one.
+        alias = "Trace%d" % len(item.extra_items)
+        item.extra_items.append("pub type %s = %s;" % (alias, ty))
+        families.add("backtrace-alias")
     name = None
     if c.shape == "named":
         name = rng.choice(["trace", "bt", "backtrace"]) if marked else "backtrace"

@@ -300,10 +300,9 @@ def main():
         env["RUSTC_BOOTSTRAP"] = "1"
         runtime = "runtime-nightly"
         batches_dir += "-nightly"
-        if "deny-warnings-runtime" not in skip:
-            # As CI builds often are: the runtime must still offer provide.
-            env["RUSTFLAGS"] = (env.get("RUSTFLAGS", "") + " -D warnings").strip()
-            runtime += "-deny"
+        # Under -D warnings, as CI builds often are: the runtime must still
+        # find the request API.
+        env["RUSTFLAGS"] = (env.get("RUSTFLAGS", "") + " -D warnings").strip()
     flags = build_runtime(os.path.join(args.workdir, runtime), env)
     nostd_flags = None
     if "no-std" not in skip:
