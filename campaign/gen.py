@@ -1928,21 +1928,25 @@ def clone(item):
 
 
 def make_items(seed, edition, count, skip, nightly=False):
-    """The valid, misuse and no_std items of one batch: each list depends
-    only on its arguments. With `nightly` the valid items also check what
+    """The valid and misuse items of one batch crate: each list depends only
+    on the arguments. With `nightly` the valid items also check what
     `provide` offers."""
     rng = random.Random("%s/%s%s" % (seed, edition, "/nightly" if nightly else ""))
-    valid, bad, nostd = [], [], []
+    valid, bad = [], []
     for _ in range(count):
         valid.append(gen_valid(rng, edition, skip, nightly=nightly))
     if "misuse" not in skip and not (edition == "2015" and "misuse-2015" in skip):
         for _ in range(max(1, count // 4)):
             bad.append(gen_misuse(rng, edition, skip))
-    if "no-std" not in skip:
-        rng = random.Random("%s/%s/nostd" % (seed, edition))
-        for _ in range(max(1, count // 4)):
-            nostd.append(gen_valid(rng, edition, skip, nostd=True))
-    return valid, bad, nostd
+    return valid, bad
+
+
+def make_nostd_items(seed, edition, count, skip):
+    """The items of one batch's no_std crate (a quarter of `count`)."""
+    if "no-std" in skip:
+        return []
+    rng = random.Random("%s/%s/nostd" % (seed, edition))
+    return [gen_valid(rng, edition, skip, nostd=True) for _ in range(max(1, count // 4))]
 
 
 # Items of the valid crates use it as a source that provides a backtrace.

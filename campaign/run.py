@@ -238,7 +238,8 @@ class Checker:
 
 def run_batch(checker, seed, batch, edition, count, skip, nightly):
     name = "%s-%d-%s" % (seed, batch, edition)
-    valid, bad, nostd = gen.make_items("%s/%d" % (seed, batch), edition, count, skip, nightly)
+    valid, bad = gen.make_items("%s/%d" % (seed, batch), edition, count, skip, nightly)
+    nostd = gen.make_nostd_items("%s/%d" % (seed, batch), edition, count, skip)
     t = time.time()
     vf = checker.check_valid(valid, edition, name)
     mf = checker.check_misuse(bad, edition, name) if bad else {}
@@ -281,7 +282,8 @@ def main():
         sys.exit("unknown families: %s (known: %s)" % (", ".join(sorted(unknown)), ", ".join(sorted(gen.SKIPPABLE))))
     if args.show:
         seed, batch, edition, index = args.show.split("/")
-        valid, bad, nostd = gen.make_items("%s/%s" % (seed, batch), edition, args.items, skip, args.nightly)
+        valid, bad = gen.make_items("%s/%s" % (seed, batch), edition, args.items, skip, args.nightly)
+        nostd = gen.make_nostd_items("%s/%s" % (seed, batch), edition, args.items, skip)
         if index.endswith("m"):
             print(gen.render_misuse(bad[int(index[:-1])], int(index[:-1])).replace(gen.MARK_OPEN, "").replace(
                 gen.MARK_CLOSE, ""))
