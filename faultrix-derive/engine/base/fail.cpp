@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/str.h"
-#include "base/vec.h"
 
 namespace fx::fail_detail {
 
@@ -20,15 +19,17 @@ void put(InternalError& e, size_t& n, Str s) {
 
 namespace fx {
 
-void internal_error(Str a, Str b, Str c, Str d) {
-  InternalError e;
+void internal_error(Str a, Str b, Str c, Str d, Str e, Str f) {
+  InternalError error;
   size_t n = 0;
-  fail_detail::put(e, n, a);
-  fail_detail::put(e, n, b);
-  fail_detail::put(e, n, c);
-  fail_detail::put(e, n, d);
-  e.message[n] = '\0';
-  throw e;
+  fail_detail::put(error, n, a);
+  fail_detail::put(error, n, b);
+  fail_detail::put(error, n, c);
+  fail_detail::put(error, n, d);
+  fail_detail::put(error, n, e);
+  fail_detail::put(error, n, f);
+  error.message[n] = '\0';
+  throw error;
 }
 
 void internal_error_number(Str a, uint64_t number, Str b) {
@@ -41,14 +42,5 @@ void internal_error_number(Str a, uint64_t number, Str b) {
   internal_error(a, Str(digits + k, sizeof digits - k), b);
 }
 
-void sequence_too_long() { internal_error("sequence too long for a 32-bit size"); }
-
-void index_out_of_range(uint64_t index, uint64_t size) {
-  String message("index ");
-  message.append_number(index);
-  message += " out of range for a sequence of ";
-  message.append_number(size);
-  internal_error(message);
-}
 
 }  // namespace fx

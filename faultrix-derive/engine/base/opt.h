@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/arena.h"
+#include "base/check.h"
 
 namespace fx {
 
@@ -22,13 +23,22 @@ class Opt {
 
   bool has_value() const { return has_; }
   explicit operator bool() const { return has_; }
-  T& operator*() { return value_; }
-  const T& operator*() const { return value_; }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
+  T& operator*() { return *get(); }
+  const T& operator*() const { return *get(); }
+  T* operator->() { return get(); }
+  const T* operator->() const { return get(); }
   T value_or(const T& fallback) const { return has_ ? value_ : fallback; }
 
  private:
+  T* get() {
+    if (kChecked && !has_) empty_opt_access();
+    return &value_;
+  }
+  const T* get() const {
+    if (kChecked && !has_) empty_opt_access();
+    return &value_;
+  }
+
   T value_{};
   bool has_ = false;
 };

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/check.h"
 #include "base/vec.h"
 
 namespace fx {
@@ -46,9 +47,18 @@ class Str {
   constexpr const char* data() const { return p_; }
   constexpr size_t size() const { return n_; }
   constexpr bool empty() const { return n_ == 0; }
-  constexpr char operator[](size_t i) const { return p_[i]; }
-  constexpr char front() const { return p_[0]; }
-  constexpr char back() const { return p_[n_ - 1]; }
+  constexpr char operator[](size_t i) const {
+    if (kChecked && i >= n_) index_out_of_range(i, n_);
+    return p_[i];
+  }
+  constexpr char front() const {
+    if (kChecked && n_ == 0) empty_access("front");
+    return p_[0];
+  }
+  constexpr char back() const {
+    if (kChecked && n_ == 0) empty_access("back");
+    return p_[n_ - 1];
+  }
   constexpr const char* begin() const { return p_; }
   constexpr const char* end() const { return p_ + n_; }
 
@@ -60,6 +70,7 @@ class Str {
     return Str(p_ + pos, n < rest ? n : rest);
   }
   constexpr void remove_prefix(size_t k) {
+    if (kChecked && k > n_) count_out_of_range("remove_prefix", k, n_);
     p_ += k;
     n_ -= k;
   }

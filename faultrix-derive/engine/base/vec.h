@@ -17,12 +17,9 @@
 #include <type_traits>
 
 #include "base/arena.h"
+#include "base/check.h"
 
 namespace fx {
-
-// A Vec's failures; both throw InternalError (fail.cpp).
-[[noreturn]] void index_out_of_range(uint64_t index, uint64_t size);
-[[noreturn]] void sequence_too_long();
 
 template <class T>
 class Vec {
@@ -33,7 +30,10 @@ class Vec {
     reserve(n);
     for (size_t i = 0; i < n; ++i) push_back(value);
   }
-  Vec(const T* first, const T* last) { append(first, static_cast<size_t>(last - first)); }
+  Vec(const T* first, const T* last) {
+    if (kChecked && last < first) count_out_of_range("Vec(first, last)", 0, 0);
+    append(first, static_cast<size_t>(last - first));
+  }
   Vec(const Vec& other) { append(other.p_, other.n_); }
   Vec(Vec&& other) noexcept : p_(other.p_), n_(other.n_), cap_(other.cap_) {
     other.p_ = nullptr;
@@ -65,8 +65,14 @@ class Vec {
   T* end() { return p_ + n_; }
   const T* begin() const { return p_; }
   const T* end() const { return p_ + n_; }
-  T& operator[](size_t i) { return p_[i]; }
-  const T& operator[](size_t i) const { return p_[i]; }
+  T& operator[](size_t i) {
+    check_index(i);
+    return p_[i];
+  }
+  const T& operator[](size_t i) const {
+    check_index(i);
+    return p_[i];
+  }
   // Checked access: InternalError past the end.
   T& at(size_t i) {
     if (i >= n_) index_out_of_range(i, n_);
@@ -76,10 +82,22 @@ class Vec {
     if (i >= n_) index_out_of_range(i, n_);
     return p_[i];
   }
-  T& front() { return p_[0]; }
-  const T& front() const { return p_[0]; }
-  T& back() { return p_[n_ - 1]; }
-  const T& back() const { return p_[n_ - 1]; }
+  T& front() {
+    check_nonempty("front");
+    return p_[0];
+  }
+  const T& front() const {
+    check_nonempty("front");
+    return p_[0];
+  }
+  T& back() {
+    check_nonempty("back");
+    return p_[n_ - 1];
+  }
+  const T& back() const {
+    check_nonempty("back");
+    return p_[n_ - 1];
+  }
 
   void reserve(size_t n) {
     if (n > cap_) grow_to(n);
@@ -138,6 +156,7 @@ class Vec {
   // Inserts a copy of `value` before `pos`; returns the new element.
   T* insert(const T* pos, const T& value) {
     size_t at = static_cast<size_t>(pos - p_);
+    if (kChecked && (pos < p_ || at > n_)) index_out_of_range(at, n_);
     T copy(value);
     if (n_ == cap_) grow();
     std::memmove(static_cast<void*>(p_ + at + 1), static_cast<const void*>(p_ + at), (n_ - at) * sizeof(T));
@@ -145,10 +164,19 @@ class Vec {
     ++n_;
     return p_ + at;
   }
-  void pop_back() { --n_; }
+  void pop_back() {
+    check_nonempty("pop_back");
+    --n_;
+  }
   void clear() { n_ = 0; }
 
  private:
+  void check_index(size_t i) const {
+    if (kChecked && i >= n_) index_out_of_range(i, n_);
+  }
+  void check_nonempty(const char* operation) const {
+    if (kChecked && n_ == 0) empty_access(operation);
+  }
   void grow() { grow_to(cap_ < 4 ? 4 : 2 * static_cast<size_t>(cap_)); }
   void grow_to(size_t n) {
     // Here rather than on the class, so that a Vec of an incomplete type
