@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/fail.h"
+#include "base/poison.h"
 
 namespace fx::arena_detail {
 
@@ -20,6 +21,14 @@ constexpr size_t kMaxChunk = 1024 * 1024;
 constexpr size_t kLarge = 64 * 1024;
 // A large block begins with the links to the previous and next one.
 constexpr size_t kLargeHeader = 16;
+
+// In sanitizer builds every block of a chunk is followed by this many
+// poisoned bytes, so an overflow never lands in the next block unseen.
+constexpr size_t kRedZone = kPoison ? 32 : 0;
+
+// No block may be larger: rounding a size up and adding a header or a red
+// zone to it then never wraps.
+constexpr size_t kMaxBlock = static_cast<size_t>(-1) / 2;
 
 constexpr size_t round_up(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 
@@ -72,10 +81,21 @@ void Arena::new_chunk(size_t bytes) {
   char* chunk = static_cast<char*>(std::malloc(size));
   if (chunk == nullptr) throw std::bad_alloc();
   std::memcpy(chunk, &chunk_, sizeof chunk_);
+  take_back(chunk + kHeader, size - kHeader);
   chunk_ = chunk;
   size_ = size;
   used_ = kHeader;
   last_block_ = nullptr;
+}
+
+void Arena::take_back(char* from, size_t bytes) { poison(from, bytes); }
+
+char* Arena::hand_out(size_t bytes) {
+  char* block = chunk_ + used_;
+  used_ += bytes + arena_detail::kRedZone;
+  unpoison(block, bytes);
+  last_block_ = block;
+  return block;
 }
 
 void* Arena::alloc_large(size_t bytes) {
@@ -117,30 +137,35 @@ void* Arena::grow_large(void* old, size_t new_bytes) {
 }
 
 void* Arena::alloc(size_t bytes) {
+  if (bytes > arena_detail::kMaxBlock) throw std::bad_alloc();
   bytes = arena_detail::round_up(bytes == 0 ? 1 : bytes);
   if (bytes >= kLarge) return alloc_large(bytes);
-  if (chunk_ == nullptr || size_ - used_ < bytes) new_chunk(bytes);
-  char* block = chunk_ + used_;
-  used_ += bytes;
-  last_block_ = block;
-  return block;
+  size_t taken = bytes + arena_detail::kRedZone;
+  if (chunk_ == nullptr || size_ - used_ < taken) new_chunk(taken);
+  return hand_out(bytes);
 }
 
 void* Arena::grow(void* old, size_t old_bytes, size_t new_bytes) {
+  if (new_bytes > arena_detail::kMaxBlock) throw std::bad_alloc();
   char* block = static_cast<char*>(old);
   size_t old_rounded = arena_detail::round_up(old_bytes);
   size_t new_rounded = arena_detail::round_up(new_bytes);
   // A block is large exactly when its size was: it grows on its own.
   if (block != nullptr && old_rounded >= kLarge) return grow_large(block, new_rounded);
   // The latest block at the top of its chunk grows in place when it fits
-  // and stays small.
-  if (block != nullptr && block == last_block_ && block + old_rounded == chunk_ + used_ &&
-      new_rounded < kLarge && size_ - used_ >= new_rounded - old_rounded) {
+  // and stays small; its red zone moves up with its end.
+  if (block != nullptr && block == last_block_ &&
+      block + old_rounded + arena_detail::kRedZone == chunk_ + used_ && new_rounded < kLarge &&
+      size_ - used_ >= new_rounded - old_rounded) {
     used_ += new_rounded - old_rounded;
+    unpoison(block, new_rounded);
+    take_back(block + new_rounded, arena_detail::kRedZone);
     return block;
   }
   void* moved = alloc(new_bytes);
   if (old_bytes != 0) std::memcpy(moved, old, old_bytes);
+  // Nothing may use the old block any more.
+  if (block != nullptr) take_back(block, old_rounded);
   return moved;
 }
 

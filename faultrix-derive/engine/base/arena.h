@@ -20,7 +20,12 @@ namespace fx {
 // Blocks of 64 KiB and more get allocations of their own (see `grow`).
 //
 // Every block is handed out by `alloc`, or moved or extended by `grow`;
-// nothing else takes memory from a chunk.
+// nothing else takes memory from a chunk. In builds with AddressSanitizer
+// (poison.h) what is not handed out is poisoned: a chunk's free tail, a red
+// zone after every block, and a block that `grow` moved away from. So an
+// overflow out of a block, or a read through a pointer into a block that
+// has moved, is reported where it happens. A path that takes memory back
+// must poison it again (`take_back`).
 class Arena {
  public:
   Arena() = default;
@@ -41,6 +46,12 @@ class Arena {
  private:
   // Starts a chunk with room for at least `bytes`.
   void new_chunk(size_t bytes);
+  // Hands out `bytes` (rounded) at the top of the current chunk, which has
+  // room for them and the red zone.
+  char* hand_out(size_t bytes);
+  // Poisons [from, from + bytes) of a chunk: memory nothing may use any
+  // more, or the free tail after a release.
+  static void take_back(char* from, size_t bytes);
   // Large blocks live outside the chunks, each in its own allocation that
   // grows with realloc: a token stream of a huge item then grows without
   // leaving copies of itself behind.

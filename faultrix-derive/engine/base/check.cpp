@@ -39,6 +39,8 @@ void count_out_of_range(const char* operation, uint64_t count, uint64_t size) {
                  check_detail::digits(size, b));
 }
 
+void reversed_range() { internal_error("a range that ends before it begins"); }
+
 void sequence_too_long() { internal_error("sequence too long for a 32-bit size"); }
 
 }  // namespace fx

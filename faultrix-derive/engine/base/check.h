@@ -26,6 +26,8 @@ inline constexpr bool kChecked = FX_CHECKED != 0;
 [[noreturn]] void empty_opt_access();
 // `operation` with a count past the end of a sequence of `size`.
 [[noreturn]] void count_out_of_range(const char* operation, uint64_t count, uint64_t size);
+// A (first, last) range with last before first.
+[[noreturn]] void reversed_range();
 // A sequence that would pass the 32-bit sizes the containers keep.
 [[noreturn]] void sequence_too_long();
 

@@ -23,20 +23,27 @@ class Opt {
 
   bool has_value() const { return has_; }
   explicit operator bool() const { return has_; }
-  T& operator*() { return *get(); }
-  const T& operator*() const { return *get(); }
-  T* operator->() { return get(); }
-  const T* operator->() const { return get(); }
+  T& operator*() {
+    if constexpr (kChecked) check();
+    return value_;
+  }
+  const T& operator*() const {
+    if constexpr (kChecked) check();
+    return value_;
+  }
+  T* operator->() {
+    if constexpr (kChecked) check();
+    return &value_;
+  }
+  const T* operator->() const {
+    if constexpr (kChecked) check();
+    return &value_;
+  }
   T value_or(const T& fallback) const { return has_ ? value_ : fallback; }
 
  private:
-  T* get() {
-    if (kChecked && !has_) empty_opt_access();
-    return &value_;
-  }
-  const T* get() const {
-    if (kChecked && !has_) empty_opt_access();
-    return &value_;
+  void check() const {
+    if (!has_) empty_opt_access();
   }
 
   T value_{};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/arena.h"
+#include "base/poison.h"
 
 namespace fx {
 
@@ -48,6 +49,9 @@ void String::append_number(uint64_t value) {
 const char* String::c_str() {
   chars_.push_back('\0');
   chars_.pop_back();
+  // The NUL stays readable in sanitizer builds, where a Vec's capacity
+  // past its size is not.
+  unpoison(chars_.data() + chars_.size(), 1);
   return chars_.data();
 }
 

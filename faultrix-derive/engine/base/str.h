@@ -48,15 +48,21 @@ class Str {
   constexpr size_t size() const { return n_; }
   constexpr bool empty() const { return n_ == 0; }
   constexpr char operator[](size_t i) const {
-    if (kChecked && i >= n_) index_out_of_range(i, n_);
+    if constexpr (kChecked) {
+      if (i >= n_) index_out_of_range(i, n_);
+    }
     return p_[i];
   }
   constexpr char front() const {
-    if (kChecked && n_ == 0) empty_access("front");
+    if constexpr (kChecked) {
+      if (n_ == 0) empty_access("front");
+    }
     return p_[0];
   }
   constexpr char back() const {
-    if (kChecked && n_ == 0) empty_access("back");
+    if constexpr (kChecked) {
+      if (n_ == 0) empty_access("back");
+    }
     return p_[n_ - 1];
   }
   constexpr const char* begin() const { return p_; }
@@ -70,7 +76,9 @@ class Str {
     return Str(p_ + pos, n < rest ? n : rest);
   }
   constexpr void remove_prefix(size_t k) {
-    if (kChecked && k > n_) count_out_of_range("remove_prefix", k, n_);
+    if constexpr (kChecked) {
+      if (k > n_) count_out_of_range("remove_prefix", k, n_);
+    }
     p_ += k;
     n_ -= k;
   }
@@ -85,6 +93,9 @@ class Str {
   const char* p_ = nullptr;
   size_t n_ = 0;
 };
+
+// A Str is the text of every token.
+static_assert(sizeof(Str) == 16, "Str grew");
 
 inline bool operator==(Str a, Str b) {
   return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);

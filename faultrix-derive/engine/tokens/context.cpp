@@ -9,7 +9,9 @@
 #include <new>
 
 #include "base/arena.h"
+#include "base/check.h"
 #include "base/fail.h"
+#include "base/vec.h"
 
 namespace fx::context_detail {
 
@@ -43,7 +45,11 @@ Str Context::intern(Str text) {
 }
 
 void Context::set_host_spans(uint32_t host_spans) {
-  if (span_count_ != 1 + host_spans_) internal_error("set_host_spans: spans were already made");
+  if (span_count_ != 1 + static_cast<size_t>(host_spans_))
+    internal_error("set_host_spans: spans were already made");
+  // Id 0 is the call site, so at most kMaxCount - 1 host spans fit; the
+  // loop below then ends.
+  if (host_spans >= kMaxCount) sequence_too_long();
   span_count_ = 1;
   host_spans_ = host_spans;
   for (uint32_t i = 1; i <= host_spans; ++i) add_span(SpanEntry{SpanEntry::Kind::Host, i, 0});
@@ -51,11 +57,14 @@ void Context::set_host_spans(uint32_t host_spans) {
 
 Span Context::add_span(SpanEntry entry) {
   if (span_count_ == span_capacity_) {
-    uint32_t capacity = span_capacity_ < 64 ? 64 : span_capacity_ * 2;
+    // In 64 bits, and checked: a 32-bit doubling would wrap to 0 past 2^31
+    // entries, and realloc to 0 bytes frees the table.
+    size_t capacity = grown_capacity(span_capacity_, static_cast<size_t>(span_count_) + 1, 64);
     void* grown = std::realloc(spans_, capacity * sizeof(SpanEntry));
+    // The table is still ours when realloc fails; the destructor frees it.
     if (grown == nullptr) throw std::bad_alloc();
     spans_ = static_cast<SpanEntry*>(grown);
-    span_capacity_ = capacity;
+    span_capacity_ = static_cast<uint32_t>(capacity);
   }
   spans_[span_count_] = entry;
   return Span{span_count_++};

@@ -89,7 +89,11 @@ class Context {
 
  private:
   Span add_span(SpanEntry entry);
-  // The span table: malloc'd, grown by doubling.
+  // Tests that simulate a huge span table set its counts directly.
+  friend struct SpanTableProbe;
+
+  // The span table: malloc'd, grown by doubling (grown_capacity, vec.h);
+  // at most kMaxCount entries, so every id fits in 32 bits.
   SpanEntry* spans_ = nullptr;
   uint32_t span_count_ = 0;
   uint32_t span_capacity_ = 0;
@@ -103,6 +107,9 @@ class Context {
   Arena arena_;
   friend class ContextScope;
 };
+
+// One entry per span id: the table grows with every span the derive makes.
+static_assert(sizeof(Context::SpanEntry) == 12, "SpanEntry grew");
 
 // Installs a context, and its arena, on this thread for the scope's
 // lifetime.

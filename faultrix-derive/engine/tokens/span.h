@@ -22,6 +22,9 @@ struct Span {
   friend constexpr bool operator!=(Span a, Span b) { return a.id != b.id; }
 };
 
+// Each token carries three spans.
+static_assert(sizeof(Span) == 4, "Span grew");
+
 // The location of `location` with the name-resolution context of `context`
 // (proc_macro's `Span::resolved_at`). Records a recipe in the current
 // Context and returns its id.

@@ -70,6 +70,11 @@ struct Token {
   const Token* inner_end() const { return this + 1 + len; }
 };
 
+// Every token of every input and output stream is one entry, so a byte more
+// here is a byte more per token in the engine's largest tables (and in the
+// copies the derive makes of them).
+static_assert(sizeof(Token) == 40, "Token grew");
+
 // A borrowed run of whole token trees: [begin, end). Syntax-tree nodes and the
 // model refer to the input through ranges; the input outlives them.
 struct TokenRange {
