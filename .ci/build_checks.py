@@ -265,13 +265,16 @@ fn the_backtrace_is_offered() {
         on = re.search(r"^\[faultrix [^]]*\] cargo:rustc-cfg=faultrix_can_provide$", res.stdout + res.stderr, re.M)
         return res, on is not None
 
-    for name, flags in (("deny", "-D warnings"), ("forbid", "-F warnings")):
+    for name, flags in (("deny", "-D warnings"), ("forbid", "-F warnings"),
+                        ("allowed", "-D warnings -Zallow-features=allow_internal_unstable,error_generic_member_access")):
         res, on = provide_case(name, flags, bootstrap=True, ask=True)
         check(f"provide is on under RUSTC_BOOTSTRAP=1 and RUSTFLAGS={flags!r}, and a request finds the backtrace",
               res.returncode == 0 and on and "1 passed" in res.stdout, res.stderr[-3000:] + res.stdout[-2000:])
     for name, label, flags, bootstrap in (
             ("stable", "a stable compiler", "-D warnings", False),
-            ("forbidden", "RUSTC_BOOTSTRAP=1 with -Zallow-features=", "-D warnings -Zallow-features=", True)):
+            ("forbidden", "RUSTC_BOOTSTRAP=1 with -Zallow-features=", "-D warnings -Zallow-features=", True),
+            ("one-allowed", "RUSTC_BOOTSTRAP=1 with only error_generic_member_access allowed",
+             "-D warnings -Zallow-features=error_generic_member_access", True)):
         res, on = provide_case(name, flags, bootstrap, ask=False)
         check(f"provide is off on {label} and RUSTFLAGS={flags!r}, and the crates build",
               res.returncode == 0 and not on, res.stderr[-3000:])

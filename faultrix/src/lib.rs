@@ -184,6 +184,28 @@
 //! assert_eq!(err.to_string(), "[  2.5] [2.500] PI");
 //! ```
 //!
+//! In a tuple struct or variant, `{0}` names field 0, but a width or
+//! precision written `1$` counts the arguments after the string, as in
+//! `format!`, not the fields: `#[error("{0:>1$}")]` is refused, since no
+//! argument 1 follows. Name the width instead:
+//!
+//! ```
+//! use faultrix::Error;
+//!
+//! #[derive(Error, Debug)]
+//! #[error("[{0:>width$}]", width = .1)]
+//! pub struct Padded(String, usize);
+//!
+//! assert_eq!(Padded("ab".into(), 5).to_string(), "[   ab]");
+//! ```
+//!
+//! ```compile_fail
+//! # use faultrix::Error;
+//! #[derive(Error, Debug)]
+//! #[error("[{0:>1$}]")]
+//! pub struct Padded(String, usize);
+//! ```
+//!
 //! An `#[error("...")]` on the enum itself gives every variant without a
 //! message of its own a shared one. A struct without `#[error(...)]` gets
 //! no `Display` impl: write your own.
@@ -296,7 +318,11 @@
 //! associated function such as `Self::show` included) with a reference to
 //! every field of the variant, in order, and the formatter. On the enum
 //! itself it serves every variant without a display attribute of its own.
-//! Structs write their own `Display` impl instead.
+//! Structs write their own `Display` impl instead. The function takes
+//! each field by reference, so a field of a small `Copy` type (`i32`)
+//! meets clippy's pedantic `trivially_copy_pass_by_ref`: allow it on the
+//! function, as below. A reference may also deref on the way (`&str` for
+//! a `String` field).
 //!
 //! ```
 //! use core::fmt;
@@ -310,6 +336,8 @@
 //!     Missing,
 //! }
 //!
+//! // The derive passes every field by reference.
+//! #[allow(clippy::trivially_copy_pass_by_ref)]
 //! fn show_range(low: &i32, high: &i32, f: &mut fmt::Formatter) -> fmt::Result {
 //!     write!(f, "must lie in {low}..={high}")
 //! }
@@ -321,22 +349,22 @@
 //! }
 //!
 //! #[derive(Error, Debug)]
-//! #[error(fmt = show_code)]
-//! pub enum Coded {
-//!     Low(u8),
-//!     High(u8),
-//!     #[error("code unknown")]
-//!     Unknown,
+//! #[error(fmt = show_name)]
+//! pub enum Lookup {
+//!     User(String),
+//!     Group(String),
+//!     #[error("nobody to look up")]
+//!     Nobody,
 //! }
 //!
-//! fn show_code(code: &u8, f: &mut fmt::Formatter) -> fmt::Result {
-//!     write!(f, "code {code:03}")
+//! fn show_name(name: &str, f: &mut fmt::Formatter) -> fmt::Result {
+//!     write!(f, "no entry named {name:?}")
 //! }
 //!
 //! assert_eq!(Limit::OutOfRange(1, 9).to_string(), "must lie in 1..=9");
 //! assert_eq!(Limit::Missing.to_string(), "no limit given");
-//! assert_eq!(Coded::High(7).to_string(), "code 007");
-//! assert_eq!(Coded::Unknown.to_string(), "code unknown");
+//! assert_eq!(Lookup::Group("staff".into()).to_string(), "no entry named \"staff\"");
+//! assert_eq!(Lookup::Nobody.to_string(), "nobody to look up");
 //! ```
 //!
 //! ## Backtraces: `#[backtrace]`
@@ -351,17 +379,32 @@
 //! compile error at the attribute.
 //!
 //! On a compiler that has the unstable generic member access API (nightly,
-//! unless `-Zallow-features` forbids it), the error also offers its
-//! backtrace through `provide` and forwards requests to its source;
-//! `#[backtrace]` on the source field itself means the source's own
-//! backtrace is the one to offer. The crate that derives needs no feature
-//! gate for this, on any toolchain: a library with backtrace fields builds
-//! unchanged on stable and on nightly, and a nightly user of it finds the
-//! backtraces with `std::error::request_ref`. On stable compilers no
-//! `provide` method is generated and the backtrace field is an ordinary
-//! field.
+//! or any compiler under `RUSTC_BOOTSTRAP=1`), the derive also writes
+//! `provide`, for a struct or variant that has a backtrace field:
+//!
+//! - a struct asks its source first, then offers its own backtrace, so a
+//!   backtrace captured deeper in the chain is the one found;
+//! - an enum variant asks its source first when its backtrace field is
+//!   known by its type; a field it marks `#[backtrace]` is offered alone;
+//! - a source marked `#[backtrace]` is the backtrace field: requests are
+//!   forwarded to it, and nothing else is offered.
+//!
+//! A struct or variant without a backtrace field gets no `provide`, so a
+//! request does not reach its source, `#[from]` or not: mark the source
+//! `#[backtrace]` to forward to it.
+//!
+//! The crate that derives needs no feature gate for this, on any
+//! toolchain: a library with backtrace fields builds unchanged on stable
+//! and on nightly, and a nightly user of it finds the backtraces with
+//! `std::error::request_ref`. The support is compiled where the compiler
+//! allows both unstable features it uses, `error_generic_member_access`
+//! and `allow_internal_unstable`: under `-Zallow-features=...`, list both
+//! for derived errors to get `provide`; a list without them builds the
+//! crates without it. On stable compilers no `provide` method is
+//! generated and the backtrace field is an ordinary field.
 //!
 //! ```
+//! # #![cfg_attr(faultrix_can_provide, feature(error_generic_member_access))]
 //! use std::backtrace::Backtrace;
 //! use faultrix::Error;
 //!
@@ -373,23 +416,26 @@
 //!     backtrace: Backtrace,
 //! }
 //!
-//! let err = QueryError::from(std::io::Error::other("reset"));
-//! let _captured: &Backtrace = &err.backtrace;
-//! ```
+//! #[derive(Error, Debug)]
+//! #[error("cannot serve")]
+//! pub struct ServeError {
+//!     // Forwards requests to the query's error.
+//!     #[backtrace]
+//!     source: QueryError,
+//! }
 //!
-//! On nightly only (this example is not run by the stable doc tests):
+//! // `From` captured the backtrace (as `Backtrace::capture` does: a real
+//! // one when RUST_BACKTRACE or RUST_LIB_BACKTRACE asks for it).
+//! let err = ServeError { source: QueryError::from(std::io::Error::other("reset")) };
+//! let captured: &Backtrace = &err.source.backtrace;
 //!
-//! ```ignore
-//! #![feature(error_generic_member_access)]
-//! use std::backtrace::Backtrace;
-//! # use faultrix::Error;
-//! # #[derive(Error, Debug)]
-//! # #[error("query failed")]
-//! # pub struct QueryError { #[from] source: std::io::Error, backtrace: Backtrace }
-//!
-//! let err = QueryError::from(std::io::Error::other("reset"));
+//! // With the request API, `provide` offers it through the whole chain.
+//! # #[cfg(faultrix_can_provide)]
+//! # {
 //! let offered = std::error::request_ref::<Backtrace>(&err).unwrap();
-//! assert!(std::ptr::eq(offered, &err.backtrace));
+//! assert!(std::ptr::eq(offered, captured));
+//! # }
+//! # let _ = captured;
 //! ```
 //!
 //! # Generic types
@@ -489,6 +535,19 @@
 //! assert_eq!(err.to_string(), "request 7 failed");
 //! # }
 //! ```
+//!
+//! # Switching an existing error type to faultrix
+//!
+//! What you write on the types stays as it is: messages in
+//! `#[error("...")]` with fields named in placeholders and `.field` in
+//! arguments, `#[source]`, `#[from]`, `#[backtrace]`,
+//! `#[error(transparent)]` and `#[error(fmt = path)]`. Change the `use`
+//! line to `use faultrix::Error;` (or write `#[derive(faultrix::Error)]`),
+//! and add `faultrix` to `[dependencies]`. Generated code names the crate
+//! as `::faultrix`, so it must be a direct dependency under that name;
+//! where it is reached through a re-export or under another name, add
+//! `#[faultrix(crate = path)]` (see [above](#re-exports-and-renamed-dependencies)).
+//! A hand-written report of the error chain can become [`Report`].
 //!
 //! # Reports: [`Report`] and [`chain`]
 //!
@@ -611,6 +670,11 @@ mod report;
 mod var;
 
 pub use report::{chain, Chain, Report};
+
+// The package README's example, compiled and run with the doc tests.
+#[cfg(doctest)]
+#[doc = include_str!("../README.md")]
+struct ReadmeExample;
 
 /// Derives `Error` (with `source`, and `provide` where supported),
 /// `Display` from `#[error(...)]`, and `From` for `#[from]` fields. See the

@@ -112,6 +112,18 @@ impl Custom {
     }
 }
 
+// A field's reference derefs on the way to the function.
+#[derive(Error, Debug)]
+#[error(fmt = show_name)]
+pub enum Lookup {
+    User(String),
+    Group(String),
+}
+
+fn show_name(name: &str, f: &mut fmt::Formatter) -> fmt::Result {
+    write!(f, "no entry named {name:?}")
+}
+
 #[derive(Error, Debug)]
 #[error("cannot parse {input:?}")]
 pub struct Generic<T, M> {
@@ -153,6 +165,7 @@ fn pedantic_types_still_work() {
         Custom::High(7).to_string(),
         Custom::Missing.to_string(),
         Custom::Unknown.to_string(),
+        Lookup::Group("staff".into()).to_string(),
         Generic { input: "x", marker: () }.to_string(),
         Wrapped(std::fmt::Error).to_string(),
         Borrowed::<'_, 4> { text: "b" }.to_string(),
@@ -173,6 +186,7 @@ fn pedantic_types_still_work() {
             "code 007",
             "no code",
             "code unknown",
+            "no entry named \"staff\"",
             "cannot parse \"x\"",
             "wrapped an error occurred when formatting an argument",
             "borrowed b of 4",

@@ -72,6 +72,30 @@ fn backtrace_attribute_on_the_source_forwards_to_it() {
     assert!(ptr::eq(provided(&error).unwrap(), &error.source.backtrace));
 }
 
+/// Without a backtrace field of its own there is no `provide`: a request
+/// does not reach the source, `#[from]` or not, however the source could
+/// answer it.
+#[test]
+fn source_without_a_backtrace_field_is_not_asked() {
+    #[derive(Error, Debug)]
+    #[error("converted")]
+    pub struct Converted {
+        #[from]
+        source: Inner,
+    }
+    #[derive(Error, Debug)]
+    pub enum Kinds {
+        #[error("converted")]
+        Converted(#[from] Inner),
+        #[error("marked")]
+        Marked(#[source] Converted),
+    }
+    assert!(provided(&inner()).is_some());
+    assert!(provided(&Converted::from(inner())).is_none());
+    assert!(provided(&Kinds::from(inner())).is_none());
+    assert!(provided(&Kinds::Marked(Converted::from(inner()))).is_none());
+}
+
 #[test]
 fn from_captures_a_backtrace_that_is_then_provided() {
     #[derive(Error, Debug)]
