@@ -62,6 +62,13 @@ bool parse_u32(Str digits, uint32_t& out) {
   return true;
 }
 
+bool is_ascii(Str text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // The position of the field with this member, or -1. Containers have few
 // fields, so a linear search beats building a map.
 long find_field(const Vec<Field>& fields, const MemberUnraw& member) {
@@ -127,11 +134,17 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Vec<Field>& fields,
 
   bool empty_format_spec = format_spec.empty();
   String name = empty_format_spec ? "__display" : trait == Trait::Pointer ? "__pointer" : "__field";
-  if (member.is_named()) {
+  // The binding sits at the message, where the placeholder must find it,
+  // so the compiler counts its name as written there: a name that is not
+  // ASCII would draw the lints about identifiers (`uncommon_codepoints`
+  // for a field called `ℌ`) a second time, at the message. Such a field's
+  // binding takes the field's position instead, which no name taken from a
+  // named field can equal (those have an underscore before the name).
+  if (member.is_named() && is_ascii(member.ident().stripped())) {
     name += '_';
     name += member.ident().stripped();
   } else {
-    name += to_string(member.index());
+    name += to_string(member.is_named() ? index : member.index());
   }
   // Step aside from the names the binding would hide.
   while (name_is_taken(args, fields, name)) name = "_" + name;

@@ -174,13 +174,26 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
        {{0, Trait::Display}},
        true},
       // Names follow the identifier rules of the language, letters of any
-      // script included.
+      // script included. A binding named after a field that is not ASCII
+      // takes the field's position instead: at the message, its name would
+      // draw the lints about identifiers a second time.
       {"", R"("{é}")", nullptr, {}, {}, true},
-      {"gr größe",
-       R"("{größe} {ä:?}")",
-       "{__display_größe} {ä:?}",
-       {{"__display_größe", "__self_größe.as_display()"}},
-       {{1, Trait::Display}},
+      {"gr größe ℌ",
+       R"("{größe} {ä:?} {ℌ:?} {ℌ:p} {gr}")",
+       "{__display1} {ä:?} {__field2:?} {__pointer2:p} {__display_gr}",
+       {{"__display1", "__self_größe.as_display()"},
+        {"__field2", "__self_ℌ"},
+        {"__pointer2", "::faultrix::__private21::Var(__self_ℌ)"},
+        {"__display_gr", "__self_gr.as_display()"}},
+       {{0, Trait::Display}, {1, Trait::Display}, {2, Trait::Debug}, {2, Trait::Pointer}},
+       true},
+      // Positions cannot meet names: a field named like a position keeps
+      // the underscore.
+      {"display1 größe",
+       R"("{display1} {größe}")",
+       "{__display_display1} {__display1}",
+       {{"__display_display1", "__self_display1.as_display()"}, {"__display1", "__self_größe.as_display()"}},
+       {{0, Trait::Display}, {1, Trait::Display}},
        true},
   };
   for (const ShorthandCase& c : cases) {
