@@ -637,7 +637,7 @@
 //! | unknown key in #\[faultrix(...)\], expected \`crate\` / expected \`crate\` | another key in `#[faultrix(...)]` | write `crate = path`, the only key |
 //! | expected parentheses: #\[faultrix(...)\] / expected attribute arguments in parentheses: #\[faultrix(...)\] | `#[faultrix]` or `#[faultrix = ...]` | write `#[faultrix(crate = path)]` |
 //! | not expected here; the #\[faultrix(...)\] attribute belongs on top of the struct or enum | `#[faultrix(...)]` on a variant or a field | move it to the struct or enum |
-//! | nesting too deep for #\[derive(Error)\] | types or groups nested past the limit | simplify the type, for example with an alias |
+//! | nesting too deep for #\[derive(Error)\]: the limit is 4096 nested types or groups | a field type, bound or format argument nested more than 4096 levels deep | simplify it, for example with a type alias or a helper function |
 //!
 //! Errors that rustc reports about the generated code (a field type without
 //! `Display`, an unknown name in an argument) point at your field or

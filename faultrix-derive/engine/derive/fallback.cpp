@@ -4,7 +4,8 @@
 // cascade of "trait not implemented" errors from code that uses the type.
 //
 // Only the item's name and generics are read, so this also serves items
-// that never became a model (unions).
+// that never became a model: unions, and items whose body is nested too
+// deep to parse (of those only the head is read).
 #include "derive/fallback.h"
 
 #include "base/str.h"

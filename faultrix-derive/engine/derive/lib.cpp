@@ -3,6 +3,7 @@
 
 #include "base/str.h"
 #include "derive/expand.h"
+#include "derive/fallback.h"
 #include "syntax/diagnostic.h"
 #include "syntax/parse.h"
 
@@ -10,10 +11,17 @@ namespace fx {
 
 TokenStream derive_error(const TokenStream& input) {
   Result<tree::DeriveInput> parsed = parse_derive_input(input);
-  // Without a parsed item there is nothing to write fallback impls for: the
-  // parser's error is the whole output.
-  if (!parsed.ok()) return to_compile_error(parsed.error());
-  return derive(parsed.value());
+  if (parsed.ok()) return derive(parsed.value());
+  // A body nested past the limit is valid code the derive refuses. The
+  // item's name and generics can still be read, and the fallback impls then
+  // keep the refusal the only error: without them every use of the type's
+  // Display or Error would fail too. Any other parse error leaves no item to
+  // write them for, and neither does a head that is itself too deep.
+  if (is_too_deep(parsed.error())) {
+    Result<tree::DeriveInput> head = parse_derive_head(input);
+    if (head.ok()) return fallback::expand(head.value(), parsed.error());
+  }
+  return to_compile_error(parsed.error());
 }
 
 }  // namespace fx

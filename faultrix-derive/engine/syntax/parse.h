@@ -18,11 +18,19 @@
 namespace fx {
 
 constexpr int kMaxDepth = 4096;
-// The message for input nested deeper than kMaxDepth.
+// The message for input nested deeper than kMaxDepth; it names the limit.
 extern const char* const kTooDeepMessage;
+// Whether `error` is that refusal: the input is valid, only deeper than the
+// derive goes.
+bool is_too_deep(const Diagnostic& error);
 
 // The whole stream as a struct, enum or union definition; nothing may follow.
 Result<tree::DeriveInput> parse_derive_input(const TokenStream& input);
+// The item's head alone, for when its body cannot be read: attributes,
+// visibility, kind, name, generics and where clause. The body's groups are
+// skipped unread (the item has no fields or variants) and nothing after
+// the where clause is looked at.
+Result<tree::DeriveInput> parse_derive_head(const TokenStream& input);
 
 // Outer attributes `#[...]`, as many as follow.
 Result<Vec<tree::Attribute>> parse_outer_attributes(Cursor& c);

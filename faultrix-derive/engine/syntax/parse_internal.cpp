@@ -8,7 +8,11 @@
 
 namespace fx {
 
-const char* const kTooDeepMessage = "nesting too deep for #[derive(Error)]";
+const char* const kTooDeepMessage =
+    "nesting too deep for #[derive(Error)]: the limit is 4096 nested types or groups";
+static_assert(kMaxDepth == 4096, "kTooDeepMessage names the limit");
+
+bool is_too_deep(const Diagnostic& error) { return error.message() == Str(kTooDeepMessage); }
 
 namespace parse_internal {
 

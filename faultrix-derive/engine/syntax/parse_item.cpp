@@ -227,13 +227,9 @@ Status union_body(Cursor& c, DeriveInput& item) {
   return {};
 }
 
-}  // namespace parse_item_detail
-
-Result<tree::DeriveInput> parse_derive_input(const TokenStream& input) {
-  using namespace parse_item_detail;
-  Cursor c = Cursor::over(input);
-  const Token* begin = node_start(c);
-  DeriveInput item;
+// Everything before the body: attributes, visibility, the keyword, the
+// name and the generics (a where clause is read with the body).
+Status item_head(Cursor& c, DeriveInput& item) {
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
   item.attrs = move(attrs);
   item.vis = visibility(c);
@@ -252,12 +248,37 @@ Result<tree::DeriveInput> parse_derive_input(const TokenStream& input) {
   item.ident = ident;
   FX_TRY_ASSIGN(generics, parse_generics(c));
   item.generics = move(generics);
+  return {};
+}
+
+}  // namespace parse_item_detail
+
+Result<tree::DeriveInput> parse_derive_input(const TokenStream& input) {
+  using namespace parse_item_detail;
+  Cursor c = Cursor::over(input);
+  const Token* begin = node_start(c);
+  DeriveInput item;
+  FX_TRY(item_head(c, item));
   switch (item.kind) {
     case DeriveInput::Kind::Struct: FX_TRY(struct_body(c, item)); break;
     case DeriveInput::Kind::Enum: FX_TRY(enum_body(c, item)); break;
     case DeriveInput::Kind::Union: FX_TRY(union_body(c, item)); break;
   }
   FX_TRY(c.expect_end());
+  item.tokens = node_range(begin, c);
+  return item;
+}
+
+Result<tree::DeriveInput> parse_derive_head(const TokenStream& input) {
+  using namespace parse_item_detail;
+  Cursor c = Cursor::over(input);
+  const Token* begin = node_start(c);
+  DeriveInput item;
+  FX_TRY(item_head(c, item));
+  // A tuple struct's where clause follows its fields; every other where
+  // clause comes before the body.
+  if (item.kind == DeriveInput::Kind::Struct && c.peek_group(Delimiter::Parenthesis)) c.tree();
+  FX_TRY(parse_where_clause(c, item.generics));
   item.tokens = node_range(begin, c);
   return item;
 }

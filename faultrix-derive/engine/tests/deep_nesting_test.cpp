@@ -57,12 +57,15 @@ class DeepNestingTest : public testing::EngineTest {
   }
 };
 
-// One kind of nesting: the item with `n` levels, and the token the first
-// level past the limit starts with.
+// One kind of nesting: the item with `n` levels, the token the first level
+// past the limit starts with, and whether the fallback impls follow the
+// refusal (they need the item's name and generics, which a refusal inside
+// the generics leaves unread).
 struct Kind {
   const char* name;
   std::string (*item)(int n);
   const char* first_refused;
+  bool impls_follow = true;
 };
 
 const Kind kKinds[] = {
@@ -108,18 +111,18 @@ const Kind kKinds[] = {
      [](int n) {
        return "#[error(\"{f}\")] struct E<T: " + repeat("Into<", n) + "u8" + repeat(">", n) + "> { f: T }";
      },
-     "u8"},
+     "u8", false},
     {"where clauses",
      [](int n) {
        return "#[error(\"{f}\")] struct E<T> where T: " + repeat("Into<", n) + "u8" + repeat(">", n) +
               " { f: T }";
      },
-     "u8"},
+     "u8", false},
     {"parenthesised bounds",
      [](int n) {
        return "#[error(\"e\")] struct E<T: " + repeat("(", n) + "Clone" + repeat(")", n) + "> { f: T }";
      },
-     "Clone"},
+     "Clone", false},
 };
 
 TEST_F(DeepNestingTest, DeepestAcceptedNestingExpands) {
@@ -141,6 +144,10 @@ TEST_F(DeepNestingTest, OneLevelMoreIsRefusedAtItsFirstToken) {
     const Token* message = find(out, std::string("\"") + kTooDeepMessage + "\"");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(covered(message->span), kind.first_refused);
+    // One error, then the impls that keep every use of the type from
+    // failing too.
+    EXPECT_EQ(find(out, "compile_error", 1), nullptr);
+    EXPECT_EQ(find(out, "Display") != nullptr, kind.impls_follow) << std::string(out.text()).substr(0, 300);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "syntax/parse.h"
 #include "tests/support/testing.h"
 
 namespace fx {
@@ -46,6 +47,38 @@ TEST_F(LibTest, UnionGetsTheErrorThenBothFallbackImpls) {
       << text;
   EXPECT_NE(text.find(":: core :: fmt :: Display for U < T >"), std::string::npos) << text;
   EXPECT_NE(text.find(":: core :: unreachable ! ()"), std::string::npos) << text;
+}
+
+// A body nested past the limit is refused, and the fallback impls still
+// follow, with the item's own generics and where clause wherever the item
+// writes it: the refusal stays the only error.
+TEST_F(LibTest, TooDeepBodyGetsTheErrorThenTheFallbackImpls) {
+  std::string deep;
+  for (int i = 0; i <= kMaxDepth; ++i) deep += "Option<";
+  deep += "u8";
+  for (int i = 0; i <= kMaxDepth; ++i) deep += ">";
+  struct Case {
+    std::string input;
+    const char* display_impl;  // up to the body
+  };
+  const Case cases[] = {
+      {"#[error(\"x\")] struct S<T> where T: Copy { f: " + deep + ", t: T }",
+       "impl < T > :: core :: fmt :: Display for S < T > where T : Copy {"},
+      {"#[error(\"x\")] struct S<T>(" + deep + ", T) where T: Copy;",
+       "impl < T > :: core :: fmt :: Display for S < T > where T : Copy {"},
+      {"enum E<T: Clone> where T: Copy { #[error(\"x\")] A(" + deep + ", T) }",
+       "impl < T : Clone > :: core :: fmt :: Display for E < T > where T : Copy {"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 40));
+    TokenStream out = derive_error(lex(c.input));
+    std::string text(out.text());
+    ASSERT_TRUE(out.begin()->is_ident("compile_error")) << text.substr(0, 200);
+    EXPECT_EQ(count_trees_with(out, "compile_error"), 1u);
+    EXPECT_NE(text.find(std::string("\"") + kTooDeepMessage + "\""), std::string::npos);
+    EXPECT_NE(text.find(c.display_impl), std::string::npos) << text.substr(text.size() - 600);
+    EXPECT_NE(text.find("for < 'workaround >"), std::string::npos) << text.substr(text.size() - 600);
+  }
 }
 
 // A valid item gives exactly the impls it calls for, in order, and nothing
