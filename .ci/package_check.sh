@@ -27,6 +27,8 @@ result() { # status name [log]
 # tree as it is (a check run before committing packages the edits).
 cargo package --workspace --offline --allow-dirty --target-dir "$W/package-target" >"$W/package.log" 2>&1
 result $? "cargo package --workspace --offline (with verification)" "$W/package.log"
+! grep -E '^warning' "$W/package.log"
+result $? "cargo package warns about nothing (no target left out of a package, no missing metadata)"
 
 version=$(sed -nE 's/^version = "([^"]*)"/\1/p' Cargo.toml | head -n 1)
 mkdir -p "$W/registry"

@@ -423,6 +423,12 @@ fn expanded(project: &Path, bin: &str) -> String {
 fn expansion_equals_what_the_compiler_receives() {
     let root = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("..");
     let runtime = root.join("faultrix");
+    // The published package holds this crate alone, without the runtime
+    // crate whose tests this compares against.
+    if !runtime.join("tests").is_dir() && !root.join("Cargo.toml").is_file() {
+        eprintln!("not in the repository: no runtime crate at {}", runtime.display());
+        return;
+    }
     let mut cases = BTreeMap::new();
     for entry in fs::read_dir(runtime.join("tests")).unwrap().flatten() {
         let path = entry.path();
