@@ -3,7 +3,7 @@
 #   1. the engine's unit tests (GoogleTest, built with CMake, run by ctest);
 #   2. cargo's tests of the workspace: integration tests of derived types,
 #      the UI (compile-fail) cases, unit and doc tests, and the unit tests
-#      of the proc-macro bridge;
+#      of the proc-macro bridge and its text records checked inside rustc;
 #   3. a build of the runtime crate without its std feature;
 #   4. the provide/backtrace tests, under RUSTC_BOOTSTRAP=1 so that the
 #      unstable generic member access feature is available;
@@ -83,8 +83,8 @@ for target in "${targets[@]}"; do
   count_cargo "$LOG/cargo" "$status"
 done
 
-section "unit tests of the proc-macro bridge"
-cargo test -p faultrix-derive --lib -j"$JOBS" >"$LOG/derive" 2>&1
+section "tests of the proc-macro bridge: its unit tests, and text records through rustc"
+cargo test -p faultrix-derive --lib --test text_records -j"$JOBS" >"$LOG/derive" 2>&1
 status=$?
 grep -E '^(test .* FAILED|test result|error|failures:|---- )' "$LOG/derive" | sed "s|^|[faultrix-derive] |"
 count_cargo "$LOG/derive" "$status" require-tests

@@ -15,6 +15,9 @@
 //! Span id 0 is the call site and ids 1..=n index the spans collected from
 //! the input; recipe i of the output defines id n + 1 + i from earlier ids
 //! (`resolved_at`, a join, or the mixed-site span, which takes none).
+//! An output record may also be text: whole trees at the call site written
+//! as source, parsed with one `TokenStream::from_str` (which gives them the
+//! call-site span) instead of being built token by token.
 //!
 //! Cargo builds proc-macros without optimisation, so this file runs at
 //! opt-level 0 inside rustc for every derived type: each helper call, `Vec`
@@ -41,6 +44,7 @@ const KIND_PUNCT: u32 = 1;
 const KIND_LITERAL: u32 = 2;
 const KIND_GROUP_OPEN: u32 = 3;
 const KIND_GROUP_CLOSE: u32 = 4;
+const KIND_TEXT: u32 = 5;
 
 /// The engine's status for running out of memory; its message, when it
 /// could write one, names the item and its size.
@@ -328,8 +332,11 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
     // for the whole output: a group's trees are the tail from its start
     // index, drained into its stream when it closes.
     let mut trees: Vec<TokenTree> = Vec::with_capacity(record_count);
-    // Open groups: delimiter, span and where their trees start.
-    let mut open: Vec<(Delimiter, Span, usize)> = Vec::new();
+    // The same for streams: a text record's parse, and the trees before it
+    // collected into one, so that a group's pieces keep their order.
+    let mut streams: Vec<TokenStream> = Vec::new();
+    // Open groups: delimiter, span and where their trees and streams start.
+    let mut open: Vec<(Delimiter, Span, usize, usize)> = Vec::new();
     let mut i = 0;
     while i < record_count {
         let [kind, flag, span, a, b] = records[i];
@@ -370,23 +377,24 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
                 TokenTree::Literal(literal)
             }
             KIND_GROUP_OPEN => {
-                let delimiter = match flag {
-                    DELIMITER_PARENTHESIS => Delimiter::Parenthesis,
-                    DELIMITER_BRACE => Delimiter::Brace,
-                    DELIMITER_BRACKET => Delimiter::Bracket,
-                    DELIMITER_NONE => Delimiter::None,
-                    _ => malformed("unknown delimiter"),
-                };
-                open.push((delimiter, span, trees.len()));
+                open.push((delimiter(flag), span, trees.len(), streams.len()));
                 continue;
             }
             KIND_GROUP_CLOSE => {
-                let Some((delimiter, span, start)) = open.pop() else {
+                let Some((delimiter, span, tree_start, stream_start)) = open.pop() else {
                     malformed("unbalanced group close");
                 };
-                let mut group = Group::new(delimiter, trees.drain(start..).collect());
+                let mut group =
+                    Group::new(delimiter, level(&mut trees, &mut streams, tree_start, stream_start));
                 group.set_span(span);
                 TokenTree::Group(group)
+            }
+            KIND_TEXT => {
+                let Some(source) = text.get(start..start + len) else {
+                    malformed("token text out of range");
+                };
+                text_record(source, &mut trees, &mut streams, open.last().map_or(0, |group| group.2));
+                continue;
             }
             _ => malformed("unknown record kind"),
         };
@@ -395,7 +403,54 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
     if !open.is_empty() {
         malformed("unclosed group");
     }
-    trees.into_iter().collect()
+    level(&mut trees, &mut streams, 0, 0)
+}
+
+fn delimiter(flag: u32) -> Delimiter {
+    match flag {
+        DELIMITER_PARENTHESIS => Delimiter::Parenthesis,
+        DELIMITER_BRACE => Delimiter::Brace,
+        DELIMITER_BRACKET => Delimiter::Bracket,
+        DELIMITER_NONE => Delimiter::None,
+        _ => malformed("unknown delimiter"),
+    }
+}
+
+/// Adds a text record's trees to the level whose trees start at
+/// `tree_start`: the trees before it become one stream, so that the
+/// level's pieces keep their order. The compiler's parser gives parsed
+/// tokens the call-site span, which is where a text record's trees sit.
+fn text_record(source: &str, trees: &mut Vec<TokenTree>, streams: &mut Vec<TokenStream>, tree_start: usize) {
+    let Ok(parsed) = source.parse::<TokenStream>() else {
+        malformed("text record does not parse");
+    };
+    if trees.len() > tree_start {
+        streams.push(trees.drain(tree_start..).collect());
+    }
+    streams.push(parsed);
+}
+
+/// The stream of one level: its trees from `tree_start` and its streams
+/// from `stream_start`, in their order. A level without text records is
+/// one collect of its trees, as is the common case of one without streams.
+fn level(
+    trees: &mut Vec<TokenTree>,
+    streams: &mut Vec<TokenStream>,
+    tree_start: usize,
+    stream_start: usize,
+) -> TokenStream {
+    if streams.len() == stream_start {
+        return trees.drain(tree_start..).collect();
+    }
+    if trees.len() > tree_start {
+        streams.push(trees.drain(tree_start..).collect());
+    }
+    if streams.len() == stream_start + 1 {
+        if let Some(stream) = streams.pop() {
+            return stream;
+        }
+    }
+    streams.drain(stream_start..).collect()
 }
 
 /// Appends the spans the engine's recipes make from earlier ones, each

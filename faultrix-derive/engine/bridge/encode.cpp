@@ -5,6 +5,14 @@
 // spans the output actually uses become recipes, numbered in order of
 // first use, and a recipe's inputs always come before it, so the Rust side
 // evaluates them in one forward pass.
+//
+// Most generated tokens are the templates' own and sit at the call site.
+// Consecutive trees of that kind travel as one text record, which the Rust
+// side parses with one call instead of building each token (the compiler
+// gives parsed tokens the call-site span). Only trees whose text parses back
+// to the same tokens go that way: a joint punct must be followed by a punct
+// it can be glued to in text, a quote by the identifier of its lifetime,
+// and a literal must be one token of the lexer (no leading `-`).
 
 #include "base/fail.h"
 #include "base/str.h"
@@ -43,6 +51,47 @@ class Writer {
   }
 
   void close_group() { push_record(static_cast<uint32_t>(wire::RecordKind::GroupClose), 0, 0, 0, 0); }
+
+  // Whether `span` is the call site once it reaches rustc: id 0, or a span
+  // the engine made that maps to it. Unlike `map`, emits no recipe.
+  bool at_call_site(Span span) const {
+    check(span.id);
+    if (span.id == 0) return true;
+    if (span.id <= host_) return false;
+    Context::SpanEntry::Kind kind = ctx_.entry(span).kind;
+    return kind == Context::SpanEntry::Kind::CallSite || kind == Context::SpanEntry::Kind::Range;
+  }
+
+  // Writes the trees [first, last) of one group as one text record. Every
+  // token and delimiter is followed by a space, except a joint punct: the
+  // compiler's lexer then gives each the spacing the records would (alone
+  // before a space, joint before a punct).
+  void text_run(const Token* first, const Token* last) {
+    uint32_t offset = static_cast<uint32_t>(text_.size());
+    // A leading `#!` would be read as a shebang line.
+    if (first->is_punct('#')) text_.push_back(' ');
+    // Groups open inside the run, innermost last.
+    Vec<const Token*> open;
+    const Token* t = first;
+    while (t != last || !open.empty()) {
+      if (!open.empty() && t == open.back()->inner_end()) {
+        text_.push_back(delimiter_char(open.back()->delimiter(), false));
+        text_.push_back(' ');
+        open.pop_back();
+        continue;
+      }
+      if (t->is_group()) {
+        text_.push_back(delimiter_char(t->delimiter(), true));
+        open.push_back(t);
+      } else {
+        text_.append(t->text);
+      }
+      if (!t->joint()) text_.push_back(' ');
+      ++t;
+    }
+    push_record(static_cast<uint32_t>(wire::RecordKind::Text), 0, 0, offset,
+                static_cast<uint32_t>(text_.size() - offset));
+  }
 
   Vec<uint8_t> finish() const {
     if (text_.size() > 0xFFFFFFFFu) internal_error("output text too large for the wire format");
@@ -144,6 +193,18 @@ class Writer {
 #endif
   }
 
+  // A group's opening or closing character; never asked for an invisible
+  // group, which has none.
+  static char delimiter_char(Delimiter d, bool opening) {
+    switch (d) {
+      case Delimiter::Parenthesis: return opening ? '(' : ')';
+      case Delimiter::Brace: return opening ? '{' : '}';
+      case Delimiter::Bracket: return opening ? '[' : ']';
+      case Delimiter::None: break;
+    }
+    internal_error("an invisible group written as text");
+  }
+
   void check(uint32_t id) const {
     if (id > host_ && id >= ctx_.span_count()) internal_error("output token has an unknown span id");
   }
@@ -157,36 +218,104 @@ class Writer {
   String text_;
 };
 
+// Entries of a text run below this count go as records: parsing text costs
+// the compiler a fixed amount per call, which a few tokens do not repay.
+constexpr size_t kShortestTextRun = 4;
+
+// Whether the tree at `i` parses back from its text as the same tokens at
+// the call site. `textual` already holds the answer for every later entry,
+// `next` is the index after the tree and `sibling_end` the end of its group.
+bool is_textual(const Writer& writer, const Token* entries, const uint8_t* textual, size_t i, size_t next,
+                size_t sibling_end) {
+  const Token& t = entries[i];
+  if (!writer.at_call_site(t.span)) return false;
+  const Token* after = next < sibling_end && textual[next] ? &entries[next] : nullptr;
+  switch (t.kind) {
+    case TokenKind::Ident: return true;
+    case TokenKind::Literal: return !t.text.empty() && t.text[0] != '-';
+    case TokenKind::Punct:
+      // A lifetime: the quote joint to a plain identifier.
+      if (t.punct_char() == '\'')
+        return t.joint() && after != nullptr && after->is_ident() && !after->is_raw_ident();
+      if (!t.joint()) return true;
+      // Glued in text to the punct after it; `//` and `/*` would open a
+      // comment.
+      return after != nullptr && after->is_punct() && after->punct_char() != '\'' &&
+             !(t.punct_char() == '/' && (after->punct_char() == '/' || after->punct_char() == '*'));
+    case TokenKind::Group:
+      if (t.delimiter() == Delimiter::None) return false;
+      for (size_t j = i + 1; j < next; j = j + 1 + (entries[j].is_group() ? entries[j].len : 0)) {
+        if (!textual[j]) return false;
+      }
+      return true;
+  }
+  return false;
+}
+
 }  // namespace fx::encode_detail
 
 namespace fx::wire {
 
 Vec<uint8_t> encode_output(const TokenStream& stream, const Context& ctx) {
   encode_detail::Writer writer(ctx);
-  const Vec<Token>& entries = stream.entries();
+  const Token* entries = stream.entries().data();
+  size_t n = stream.entries().size();
   size_t text_bytes = 0;
-  for (const Token& t : entries) text_bytes += t.text.size();
-  writer.reserve(entries.size(), text_bytes);
-  // End index (one past the last content entry) of each open group.
+  for (size_t i = 0; i < n; ++i) text_bytes += entries[i].text.size();
+  // Text runs add at most two delimiters and two spaces per entry.
+  writer.reserve(n, text_bytes + 4 * n);
+  // End index (one past the last content entry) of each entry's group, and
+  // whether each tree can travel as text; both are written for every entry
+  // before they are read.
+  Vec<uint32_t> parent_end_storage;
+  Vec<uint8_t> textual_storage;
+  uint32_t* parent_end = parent_end_storage.extend(n);
+  uint8_t* textual = textual_storage.extend(n);
   Vec<size_t> ends;
-  for (size_t i = 0; i < entries.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
+    while (!ends.empty() && ends.back() == i) ends.pop_back();
+    size_t end = ends.empty() ? n : ends.back();
+    parent_end[i] = static_cast<uint32_t>(end);
+    if (entries[i].is_group()) {
+      size_t inner_end = i + 1 + entries[i].len;
+      if (inner_end > end) internal_error("output group extends past its enclosing group");
+      if (inner_end > i + 1) ends.push_back(inner_end);
+    }
+  }
+  // From the last entry back, so that a group's contents and a token's next
+  // sibling are decided first.
+  for (size_t i = n; i-- > 0;) {
+    size_t next = i + 1 + (entries[i].is_group() ? entries[i].len : 0);
+    textual[i] = encode_detail::is_textual(writer, entries, textual, i, next, parent_end[i]);
+  }
+  ends.clear();
+  size_t i = 0;
+  while (i < n) {
     while (!ends.empty() && ends.back() == i) {
       writer.close_group();
       ends.pop_back();
     }
     const Token& t = entries[i];
-    writer.token(t);
-    if (t.kind == TokenKind::Group) {
-      size_t end = i + 1 + t.len;
-      if (end > entries.size() || (!ends.empty() && end > ends.back())) {
-        internal_error("output group extends past its enclosing group");
-      }
-      if (end == i + 1) {
-        writer.close_group();
-      } else {
-        ends.push_back(end);
+    if (textual[i]) {
+      // The longest run of textual siblings from here.
+      size_t end = i;
+      while (end < parent_end[i] && textual[end])
+        end = end + 1 + (entries[end].is_group() ? entries[end].len : 0);
+      if (end - i >= encode_detail::kShortestTextRun) {
+        writer.text_run(entries + i, entries + end);
+        i = end;
+        continue;
       }
     }
+    writer.token(t);
+    if (t.is_group()) {
+      if (t.len == 0) {
+        writer.close_group();
+      } else {
+        ends.push_back(i + 1 + t.len);
+      }
+    }
+    ++i;
   }
   while (!ends.empty()) {
     writer.close_group();

@@ -18,7 +18,9 @@
 // Records: ident / punct / literal carry the byte offset (a) and length (b)
 // of their text; a punct's flag is its spacing; a group open's flag is its
 // delimiter, its span the whole group's, a and b the spans of the open and
-// close delimiters; a group close has all fields 0.
+// close delimiters; a group close has all fields 0. A text record stands
+// for whole trees at the call site written as source text (a and b as for a
+// token, span 0): the Rust side parses it into those trees.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +43,14 @@ constexpr uint32_t kFlagCanJoin = 1u << 0;
 constexpr uint32_t kFlagCanProvide = 1u << 1;
 constexpr uint32_t kKnownFlags = kFlagCanJoin | kFlagCanProvide;
 
-enum class RecordKind : uint32_t { Ident = 0, Punct = 1, Literal = 2, GroupOpen = 3, GroupClose = 4 };
+enum class RecordKind : uint32_t {
+  Ident = 0,
+  Punct = 1,
+  Literal = 2,
+  GroupOpen = 3,
+  GroupClose = 4,
+  Text = 5
+};
 // A MixedSite recipe takes no inputs (a and b are 0).
 enum class RecipeKind : uint32_t { ResolvedAt = 0, Join = 1, MixedSite = 2 };
 

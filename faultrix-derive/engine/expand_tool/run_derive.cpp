@@ -7,6 +7,7 @@
 #include "bridge/entry.h"
 #include "bridge/wire.h"
 #include "tokens/context.h"
+#include "tokens/lexer.h"
 
 namespace fx::expand_tool {
 
@@ -111,7 +112,8 @@ TokenStream decode(const uint8_t* p, size_t len, std::vector<Span>& spans) {
     uint32_t at = get_word(r + 12), n = get_word(r + 16);
     if (id >= spans.size()) malformed("record refers to an unknown span");
     Span span = spans[id];
-    if (kind <= 2 && static_cast<uint64_t>(at) + n > text_len) malformed("token text out of range");
+    if ((kind <= 2 || kind == 5) && static_cast<uint64_t>(at) + n > text_len)
+      malformed("token text out of range");
     Str t(text + at, n);
     switch (kind) {
       case 0: out.ident(t, span); break;
@@ -129,6 +131,15 @@ TokenStream decode(const uint8_t* p, size_t len, std::vector<Span>& spans) {
         out.close_group(open.back());
         open.pop_back();
         break;
+      case 5: {
+        // Trees at the call site as source text, lexed as rustc parses
+        // them; the text is copied first, as the buffer is freed after.
+        TokenStream trees;
+        LexError error;
+        if (!lex(ctx.intern(t), trees, error, false)) malformed("text record does not parse");
+        out.append(trees);
+        break;
+      }
       default: malformed("unknown record kind");
     }
   }

@@ -28,22 +28,80 @@ struct Output {
   std::vector<std::array<uint32_t, 5>> records;
   std::string text;
 
+  // One line per token, group open and group close, whether it came as a
+  // record or inside a text record (lexed here as the Rust side parses it):
+  // kind, text or delimiter, spacing, span id.
+  std::vector<std::string> tokens() const {
+    std::vector<std::string> out;
+    for (const auto& r : records) {
+      if (r[0] == uint32_t(wire::RecordKind::Text)) {
+        EXPECT_EQ(r[2], 0u) << "a text record is at the call site";
+        Context ctx;
+        ContextScope scope(ctx);
+        TokenStream trees;
+        LexError error;
+        std::string source = text.substr(r[3], r[4]);
+        EXPECT_TRUE(lex(source, trees, error, false)) << error.message << " in " << source;
+        for (const std::string& line : token_lines(trees)) out.push_back(line);
+      } else if (r[0] == uint32_t(wire::RecordKind::GroupOpen)) {
+        out.push_back("open " + std::to_string(r[1]) + " @" + std::to_string(r[2]));
+      } else if (r[0] == uint32_t(wire::RecordKind::GroupClose)) {
+        out.push_back("close");
+      } else {
+        out.push_back(std::to_string(r[0]) + " " + text.substr(r[3], r[4]) + " " + std::to_string(r[1]) +
+                      " @" + std::to_string(r[2]));
+      }
+    }
+    return out;
+  }
+
   // Tokens separated by spaces, groups by their delimiters.
   std::string form() const {
     static constexpr const char* kOpen[] = {"(", "{", "[", "«"};
     static constexpr const char* kClose[] = {")", "}", "]", "»"};
     std::string out;
-    std::vector<uint32_t> delims;
-    for (const auto& r : records) {
+    std::vector<int> delims;
+    for (const std::string& line : tokens()) {
       if (!out.empty()) out += ' ';
-      if (r[0] == 3) {
-        out += kOpen[r[1]];
-        delims.push_back(r[1]);
-      } else if (r[0] == 4) {
+      if (line.rfind("open ", 0) == 0) {
+        delims.push_back(line[5] - '0');
+        out += kOpen[delims.back()];
+      } else if (line == "close") {
         out += kClose[delims.back()];
         delims.pop_back();
       } else {
-        out += text.substr(r[3], r[4]);
+        out += line.substr(2, line.find(' ', 2) - 2);
+      }
+    }
+    return out;
+  }
+
+  // The lines of `tokens()` for a stream the engine holds, with its spans'
+  // output ids: call-site spans and spans of lexed text are 0 in the output.
+  static std::vector<std::string> token_lines(const TokenStream& ts, uint32_t host_spans = 0) {
+    std::vector<std::string> out;
+    std::vector<size_t> ends;
+    const Vec<Token>& e = ts.entries();
+    auto id = [&](Span s) { return std::to_string(s.id <= host_spans ? s.id : 0); };
+    for (size_t i = 0; i <= e.size(); ++i) {
+      while (!ends.empty() && ends.back() == i) {
+        out.push_back("close");
+        ends.pop_back();
+      }
+      if (i == e.size()) break;
+      const Token& t = e[i];
+      if (t.is_group()) {
+        out.push_back("open " + std::to_string(t.flag) + " @" + id(t.span));
+        if (t.len == 0) {
+          out.push_back("close");
+        } else {
+          ends.push_back(i + 1 + t.len);
+        }
+      } else {
+        uint32_t kind = t.kind == TokenKind::Ident ? 0 : t.kind == TokenKind::Punct ? 1 : 2;
+        uint32_t flag = t.is_punct() ? t.flag : 0;
+        out.push_back(std::to_string(kind) + " " + std::string(t.text) + " " + std::to_string(flag) + " @" +
+                      id(t.span));
       }
     }
     return out;
@@ -131,6 +189,54 @@ TEST(BridgeTest, EchoKeepsTokensSpansAndSpacing) {
       }
     }
   }
+}
+
+// Trees the derive writes at the call site travel as text records, which
+// lex back to the same tokens with the same spacing; the user's tokens,
+// and call-site tokens whose spacing text cannot carry, stay records.
+TEST(BridgeTest, CallSiteTreesTravelAsTextThatLexesBack) {
+  // What the derive wrote, taken while the input it copies from is alive.
+  static std::vector<std::string> made;
+  static size_t made_entries = 0;
+  DeriveFn derive = [](const TokenStream& input) {
+    TokenStream out;
+    auto code = [&](std::string_view source) { out.append(lex_plain(source)); };
+    code("#[allow(unused_qualifications)] impl<'a> ::core::fmt::Display for");
+    // A user's identifier splits the run.
+    out.append_tree(input.begin());
+    code(
+        "{ fn fmt(&self, f: &mut ::core::fmt::Formatter<'_>) -> ::core::fmt::Result { x >>= 1; y..=z; r#type "
+        "} }");
+    // Joint before what text would not glue it to: a group, the end of its
+    // group, a quote, a second `/`.
+    out.punct('#', Spacing::Joint);
+    out.group(Delimiter::Bracket, lex_plain("a b c d"));
+    size_t group = out.open_group(Delimiter::Parenthesis);
+    code("a b c");
+    out.punct(':', Spacing::Joint);
+    out.close_group(group);
+    out.punct('&', Spacing::Joint);
+    code("'a x y z");
+    out.punct('/', Spacing::Joint);
+    code("/ a b c d");
+    // A negative literal is one token here and two in text; an invisible
+    // group has no text.
+    out.literal("-1");
+    code("e f g h");
+    out.group(Delimiter::None, lex_plain("u v w x"));
+    made = Output::token_lines(out, Context::current().host_span_count());
+    made_entries = out.entry_count();
+    return out;
+  };
+  Context ctx;
+  ContextScope scope(ctx);
+  Call c = call(InputBuilder().stream(lex_plain("Item")).bytes(), derive);
+  ASSERT_EQ(c.status, 0) << c.message;
+  EXPECT_EQ(c.output.tokens(), made);
+  size_t text_records = 0;
+  for (const auto& r : c.output.records) text_records += r[0] == uint32_t(wire::RecordKind::Text);
+  EXPECT_GE(text_records, 2u);
+  EXPECT_LT(c.output.records.size(), made_entries / 2);
 }
 
 // Spans the derive makes come back as recipes: only those the output uses,

@@ -64,6 +64,7 @@ TEST(WireTest, RustConstantsMatchTheEngine) {
       {"KIND_LITERAL", uint64_t(wire::RecordKind::Literal)},
       {"KIND_GROUP_OPEN", uint64_t(wire::RecordKind::GroupOpen)},
       {"KIND_GROUP_CLOSE", uint64_t(wire::RecordKind::GroupClose)},
+      {"KIND_TEXT", uint64_t(wire::RecordKind::Text)},
       {"RECIPE_RESOLVED_AT", uint64_t(wire::RecipeKind::ResolvedAt)},
       {"RECIPE_JOIN", uint64_t(wire::RecipeKind::Join)},
       {"RECIPE_MIXED_SITE", uint64_t(wire::RecipeKind::MixedSite)},
