@@ -42,5 +42,4 @@ void internal_error_number(Str a, uint64_t number, Str b) {
   internal_error(a, Str(digits + k, sizeof digits - k), b);
 }
 
-
 }  // namespace fx

@@ -18,7 +18,8 @@ struct InternalError {
 };
 
 // Throws InternalError with the pieces joined (cut at the buffer's size).
-[[noreturn]] void internal_error(Str a, Str b = Str(), Str c = Str(), Str d = Str(), Str e = Str(), Str f = Str());
+[[noreturn]] void internal_error(Str a, Str b = Str(), Str c = Str(), Str d = Str(), Str e = Str(),
+                                 Str f = Str());
 // The same with a number between the pieces: "<a><number><b>".
 [[noreturn]] void internal_error_number(Str a, uint64_t number, Str b = Str());
 
