@@ -12,15 +12,17 @@ namespace fx::arena_detail {
 
 thread_local Arena* g_installed = nullptr;
 
-// A chunk begins with the link to the previous one; blocks are 8-aligned.
-constexpr size_t kHeader = 8;
+// A chunk begins with the link to the previous one and its own size;
+// blocks are 8-aligned.
+constexpr size_t kHeader = 16;
 constexpr size_t kFirstChunk = 32 * 1024;
 constexpr size_t kMaxChunk = 1024 * 1024;
 
 // Blocks of at least this size are large (see Arena::alloc_large).
 constexpr size_t kLarge = 64 * 1024;
-// A large block begins with the links to the previous and next one.
-constexpr size_t kLargeHeader = 16;
+// A large block begins with the links to the previous and next one and
+// its size.
+constexpr size_t kLargeHeader = 24;
 
 // In sanitizer builds every block of a chunk is followed by this many
 // poisoned bytes, so an overflow never lands in the next block unseen.
@@ -32,11 +34,23 @@ constexpr size_t kMaxBlock = static_cast<size_t>(-1) / 2;
 
 constexpr size_t round_up(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 
-// The links stored in front of a large block.
+// The links stored in front of a large block, and its size.
 struct LargeLinks {
   char* prev;
   char* next;
+  size_t size;
 };
+
+struct ChunkHeader {
+  char* previous;
+  size_t size;
+};
+
+ChunkHeader header_of(const char* chunk) {
+  ChunkHeader h;
+  std::memcpy(&h, chunk, sizeof h);
+  return h;
+}
 
 LargeLinks links_of(char* block) {
   LargeLinks l;
@@ -62,11 +76,11 @@ using arena_detail::kLargeHeader;
 Arena::~Arena() {
   char* chunk = chunk_;
   while (chunk != nullptr) {
-    char* previous;
-    std::memcpy(&previous, chunk, sizeof previous);
+    char* previous = arena_detail::header_of(chunk).previous;
     std::free(chunk);
     chunk = previous;
   }
+  std::free(spare_);
   for (char* block = large_; block != nullptr;) {
     char* next = arena_detail::links_of(block).next;
     std::free(block - kLargeHeader);
@@ -78,9 +92,18 @@ void Arena::new_chunk(size_t bytes) {
   size_t size = size_ == 0 ? arena_detail::kFirstChunk : size_ * 2;
   if (size > arena_detail::kMaxChunk) size = arena_detail::kMaxChunk;
   if (size < bytes + kHeader) size = bytes + kHeader;
-  char* chunk = static_cast<char*>(std::malloc(size));
-  if (chunk == nullptr) throw std::bad_alloc();
-  std::memcpy(chunk, &chunk_, sizeof chunk_);
+  char* chunk = nullptr;
+  if (spare_ != nullptr && arena_detail::header_of(spare_).size >= size) {
+    chunk = spare_;
+    size = arena_detail::header_of(spare_).size;
+    spare_ = nullptr;
+  } else {
+    chunk = static_cast<char*>(std::malloc(size));
+    if (chunk == nullptr) throw std::bad_alloc();
+    held_ += size;
+  }
+  arena_detail::ChunkHeader header{chunk_, size};
+  std::memcpy(chunk, &header, sizeof header);
   take_back(chunk + kHeader, size - kHeader);
   chunk_ = chunk;
   size_ = size;
@@ -102,7 +125,9 @@ void* Arena::alloc_large(size_t bytes) {
   char* raw = static_cast<char*>(std::malloc(bytes + kLargeHeader));
   if (raw == nullptr) throw std::bad_alloc();
   char* block = raw + kLargeHeader;
-  arena_detail::set_links(block, {nullptr, large_});
+  arena_detail::set_links(block, {nullptr, large_, bytes});
+  held_ += bytes + kLargeHeader;
+  ++large_count_;
   if (large_ != nullptr) {
     arena_detail::LargeLinks head = arena_detail::links_of(large_);
     head.prev = block;
@@ -118,6 +143,9 @@ void* Arena::grow_large(void* old, size_t new_bytes) {
   char* raw = static_cast<char*>(std::realloc(block - kLargeHeader, new_bytes + kLargeHeader));
   if (raw == nullptr) throw std::bad_alloc();
   char* moved = raw + kLargeHeader;
+  held_ += new_bytes - links.size;
+  links.size = new_bytes;
+  arena_detail::set_links(moved, links);
   if (moved != block) {
     // The neighbours point at the old address.
     if (links.prev != nullptr) {
@@ -168,6 +196,72 @@ void* Arena::grow(void* old, size_t old_bytes, size_t new_bytes) {
   if (block != nullptr) take_back(block, old_rounded);
   return moved;
 }
+
+Arena::Mark Arena::mark() {
+  last_block_ = nullptr;
+  return Mark{chunk_, used_, large_count_};
+}
+
+void Arena::release(const Mark& m) {
+  while (chunk_ != m.chunk) {
+    char* previous = arena_detail::header_of(chunk_).previous;
+    // The newest chunk taken back is kept for reuse: it is the largest.
+    if (spare_ == nullptr) {
+      spare_ = chunk_;
+      take_back(spare_ + kHeader, arena_detail::header_of(spare_).size - kHeader);
+    } else {
+      held_ -= arena_detail::header_of(chunk_).size;
+      std::free(chunk_);
+    }
+    chunk_ = previous;
+  }
+  size_ = chunk_ == nullptr ? 0 : arena_detail::header_of(chunk_).size;
+  used_ = m.used;
+  last_block_ = nullptr;
+  if (chunk_ != nullptr) take_back(chunk_ + used_, size_ - used_);
+  // Large blocks are listed newest first; growing one keeps its place.
+  while (large_count_ > m.large_count) {
+    arena_detail::LargeLinks links = arena_detail::links_of(large_);
+    held_ -= links.size + kLargeHeader;
+    std::free(large_ - kLargeHeader);
+    large_ = links.next;
+    --large_count_;
+  }
+  if (large_ != nullptr) {
+    arena_detail::LargeLinks head = arena_detail::links_of(large_);
+    head.prev = nullptr;
+    arena_detail::set_links(large_, head);
+  }
+}
+
+bool Arena::made_since(const Mark& m, const void* p) const {
+  const char* c = static_cast<const char*>(p);
+  for (char* chunk = chunk_; chunk != nullptr; chunk = arena_detail::header_of(chunk).previous) {
+    size_t size = arena_detail::header_of(chunk).size;
+    if (chunk == m.chunk) {
+      if (c >= chunk + m.used && c < chunk + size) return true;
+      break;
+    }
+    if (c >= chunk + kHeader && c < chunk + size) return true;
+  }
+  char* block = large_;
+  for (size_t n = large_count_; n > m.large_count; --n) {
+    arena_detail::LargeLinks links = arena_detail::links_of(block);
+    if (c >= block && c < block + links.size) return true;
+    block = links.next;
+  }
+  return false;
+}
+
+TempScope::TempScope() : arena_(&arena_detail::installed()), mark_(arena_->mark()) {}
+
+void TempScope::release() {
+  if (!open_) return;
+  open_ = false;
+  arena_->release(mark_);
+}
+
+bool TempScope::made_here(const void* p) const { return open_ && arena_->made_since(mark_, p); }
 
 ArenaScope::ArenaScope(Arena& arena) : previous_(arena_detail::g_installed) {
   arena_detail::g_installed = &arena;

@@ -33,6 +33,13 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
+  // Where the arena stands: what `release` goes back to.
+  struct Mark {
+    char* chunk;
+    size_t used;
+    size_t large_count;
+  };
+
   // `bytes` of raw memory, 8-byte aligned.
   void* alloc(size_t bytes);
   // Resizes a block of `old_bytes` that came from this arena (or null with
@@ -42,6 +49,20 @@ class Arena {
   // realloc, so a caller must not keep pointers into the old block (Vec and
   // String accept their own elements as arguments and take care of that).
   void* grow(void* old, size_t old_bytes, size_t new_bytes);
+
+  // Marks the arena's current state. No block handed out before the mark
+  // grows in place after it, so `release` never takes back part of one.
+  Mark mark();
+  // Takes back every block handed out since `m` (chunks and large blocks
+  // alike), which must be the latest mark not yet released. A block from
+  // before the mark that grows after it may move into memory made since
+  // then: what must outlive the release is made before the mark, or copied
+  // out, never grown in between.
+  void release(const Mark& m);
+  // Whether `p` points into memory handed out since `m`.
+  bool made_since(const Mark& m, const void* p) const;
+  // Bytes the arena holds from the system: its chunks and large blocks.
+  size_t held() const { return held_; }
 
  private:
   // Starts a chunk with room for at least `bytes`.
@@ -65,8 +86,37 @@ class Arena {
   size_t size_ = 0;
   // The most recent block handed out, which `grow` may extend in place.
   char* last_block_ = nullptr;
-  // Large blocks, each preceded by links to its neighbours in this list.
+  // Large blocks, newest first, each preceded by links to its neighbours
+  // in this list and its size.
   char* large_ = nullptr;
+  size_t large_count_ = 0;
+  // The newest chunk a release took back, kept for the next chunk, so that
+  // work released piece by piece does not allocate a chunk for each piece.
+  char* spare_ = nullptr;
+  size_t held_ = 0;
+};
+
+// Releases, when it ends, everything the installed arena handed out while
+// it lived: the temporaries of one piece of work (one variant, one nesting
+// level) are gone before the next piece starts. Scopes nest. What the work
+// produces for later is copied out before the scope ends (see
+// `append_kept` in tokens/token.h for token streams).
+class TempScope {
+ public:
+  TempScope();
+  ~TempScope() { release(); }
+  TempScope(const TempScope&) = delete;
+  TempScope& operator=(const TempScope&) = delete;
+
+  // Releases now; the scope ends here (a second call does nothing).
+  void release();
+  // Whether `p` points into memory handed out inside this scope.
+  bool made_here(const void* p) const;
+
+ private:
+  Arena* arena_;
+  Arena::Mark mark_;
+  bool open_ = true;
 };
 
 // Installs an arena on this thread for the scope's lifetime: the one that

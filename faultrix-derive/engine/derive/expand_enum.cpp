@@ -12,7 +12,21 @@
 
 namespace fx::expand_enum_detail {
 
-TokenStream display_arm(const TokenStream& ty, const Variant& variant, InferredBounds& display_bounds) {
+// The bounds a variant's message asks of generic field types.
+void add_display_bounds(const Variant& variant, InferredBounds& display_bounds) {
+  SortedSet<Pair<uint32_t, Trait>> implied;
+  if (variant.attrs.display) {
+    implied = variant.attrs.display->formatted_fields;
+  } else if (variant.attrs.transparent) {
+    implied.insert({0, Trait::Display});
+  }
+  for (const auto& [index, trait] : implied) {
+    const Field& field = variant.fields.at(index);
+    if (field.uses_type_param) display_bounds.insert(*field.ty, trait);
+  }
+}
+
+TokenStream display_arm(const TokenStream& ty, const Variant& variant) {
   static const Template arm(R"(
     #ty::#ident #pat => #display,
   )");
@@ -28,12 +42,10 @@ TokenStream display_arm(const TokenStream& ty, const Variant& variant, InferredB
     ::core::fmt::Display::fmt(#only, #formatter)
   )");
 
-  SortedSet<Pair<uint32_t, Trait>> implied;
   TokenStream display;
   bool braced = false;
   if (variant.attrs.display) {
     const Display& message = *variant.attrs.display;
-    implied = message.formatted_fields;
     display = display_to_tokens(message);
     // The recursion-warning item must be a statement ahead of the
     // formatting expression.
@@ -48,16 +60,11 @@ TokenStream display_arm(const TokenStream& ty, const Variant& variant, InferredB
     }
     display = fmt_call.expand({{"path", path}, {"vars", vars}, {"formatter", formatter_ident()}});
   } else if (variant.attrs.transparent) {
-    implied.insert({0, Trait::Display});
     TokenStream only;
     field_local(variant.fields.at(0), only);
     display = transparent_display.expand({{"only", only}, {"formatter", formatter_ident()}});
   } else {
     internal_error("impl_enum: a variant without a message reached the Display impl");
-  }
-  for (const auto& [index, trait] : implied) {
-    const Field& field = variant.fields.at(index);
-    if (field.uses_type_param) display_bounds.insert(*field.ty, trait);
   }
   TokenStream ident;
   ident.append_tree(variant.ident);
@@ -96,7 +103,12 @@ TokenStream impl_enum(const Enum& input) {
     TokenStream arms;
     for (const Variant& variant : input.variants) {
       if (variant.attrs.display && variant.attrs.display->uses_display_adapter) adapter = true;
-      arms.append(display_arm(header.ty, variant, display_bounds));
+      add_display_bounds(variant, display_bounds);
+      // An arm takes a few hundred temporaries to build and keeps only its
+      // tokens, so a large enum's memory follows its output, not its
+      // temporaries.
+      TempScope scope;
+      append_kept(arms, display_arm(header.ty, variant), scope);
     }
     TokenStream use_adapter = use_as_display(adapter);
     // An enum without variants has no value to match on: `match *self {}`

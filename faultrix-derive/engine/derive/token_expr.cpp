@@ -40,14 +40,17 @@ bool starts_expression_after(const Token& t, bool closes_angle) {
   return kExpressionPuncts.find(ch) != Str::npos;
 }
 
-// Output of one nesting level, remembering where its last two top-level
-// trees start so the arrow and path-separator tests can look back.
+// Output of one nesting level: the rewritten argument, which every level
+// writes to in order (a group's entry, then its contents as its level
+// writes them), remembering where the level's last two trees start so the
+// arrow and path-separator tests can look back.
 class Output {
  public:
-  TokenStream& stream() { return out_; }
+  explicit Output(TokenStream& out) : out_(&out) {}
+  TokenStream& stream() { return *out_; }
   void begin_tree() {
     second_last_ = last_;
-    last_ = out_.entry_count();
+    last_ = out_->entry_count();
   }
   // The last tree is `-` with joint spacing: the first half of `->`.
   bool follows_hyphen() const {
@@ -63,9 +66,9 @@ class Output {
 
  private:
   static constexpr size_t kNone = static_cast<size_t>(-1);
-  const Token* at(size_t index) const { return index == kNone ? nullptr : &out_.entries()[index]; }
+  const Token* at(size_t index) const { return index == kNone ? nullptr : &out_->entries()[index]; }
 
-  TokenStream out_;
+  TokenStream* out_;
   size_t last_ = kNone;
   size_t second_last_ = kNone;
 };
@@ -109,39 +112,29 @@ struct Level {
   const Token* pos = nullptr;
   const Token* end = nullptr;
   Span end_span;
-  // The group whose contents this is (null for the argument itself).
-  const Token* group = nullptr;
-  // The first of `locals` written at this level: their entries count from
-  // this level's output until it becomes its group's contents.
-  size_t first_local = 0;
+  // The entry of the group whose contents this is, in the output (unused
+  // for the argument itself).
+  size_t group = 0;
 };
 
 // Rewrites the argument level by level on an explicit stack, so nesting
-// costs arena, not stack. A token more than kMaxDepth groups deep ends the
-// rewrite with a diagnostic at that token.
+// costs arena, not stack. Every level writes into the one output stream, a
+// group's contents right after its entry, so no level's output is copied
+// into its parent's: time and memory stay linear in the argument however
+// deep it nests. A token more than kMaxDepth groups deep ends the rewrite
+// with a diagnostic at that token.
 Result<TokenStream> parse_levels(Cursor& input, bool at_expression_start, Vec<ShorthandLocal>& locals) {
+  TokenStream result;
   Vec<Level> levels;
-  levels.push_back(Level{Output(), 0, at_expression_start, input.pos(), input.end(), input.end_span(),
-                         nullptr, locals.size()});
+  levels.push_back(
+      Level{Output(result), 0, at_expression_start, input.pos(), input.end(), input.end_span(), 0});
 
   for (;;) {
     Level& level = levels.back();
     if (level.pos == level.end) {
       if (levels.size() == 1) break;
-      const Token& t = *level.group;
-      size_t first_local = level.first_local;
-      TokenStream content = move(level.output.stream());
+      result.close_group(level.group);
       levels.pop_back();
-      TokenStream& out = levels.back().output.stream();
-      size_t index = out.entry_count();
-      // The group's contents follow its own entry.
-      for (size_t i = first_local; i < locals.size(); ++i)
-        locals[i].entry += static_cast<uint32_t>(index + 1);
-      out.group(t.delimiter(), content, t.span);
-      // Keep the delimiters' own spans as written.
-      Token& rebuilt = out.mutable_entries()[index];
-      rebuilt.span_open = t.span_open;
-      rebuilt.span_close = t.span_close;
       continue;
     }
     Output& output = level.output;
@@ -236,14 +229,17 @@ Result<TokenStream> parse_levels(Cursor& input, bool at_expression_start, Vec<Sh
       if (levels.size() > static_cast<size_t>(kMaxDepth) && t.len != 0) {
         return Diagnostic::at(t.inner_begin()->span, kTooDeepMessage);
       }
-      levels.push_back(
-          Level{Output(), 0, true, t.inner_begin(), t.inner_end(), t.span_close, &t, locals.size()});
+      size_t group = out.open_group(t.delimiter(), t.span);
+      // Keep the delimiters' own spans as written.
+      Token& opened = out.mutable_entries()[group];
+      opened.span_open = t.span_open;
+      opened.span_close = t.span_close;
+      levels.push_back(Level{Output(result), 0, true, t.inner_begin(), t.inner_end(), t.span_close, group});
     } else {
       out.append_tree(&t);
     }
   }
 
-  TokenStream result = move(levels.back().output.stream());
   input = Cursor(input.end(), input.end(), input.end_span());
   return move(result);
 }

@@ -134,6 +134,20 @@ TEST_F(DeepNestingTest, DeepestAcceptedNestingExpands) {
   }
 }
 
+// Each level's work is written once, not copied into every level around
+// it: the memory a derive holds at the deepest accepted nesting is linear in
+// the input (a format argument 4,096 groups deep once took 326 MB).
+TEST_F(DeepNestingTest, MemoryAtTheDeepestNestingIsLinearInTheInput) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    std::string item = kind.item(kMaxDepth);
+    size_t before = ctx().arena().held();
+    TokenStream out = derive_on_engine_stack(lex(item));
+    size_t held = ctx().arena().held() - before;
+    EXPECT_LT(held, 1024 * item.size()) << held << " bytes for " << item.size() << " bytes of input";
+  }
+}
+
 TEST_F(DeepNestingTest, OneLevelMoreIsRefusedAtItsFirstToken) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);

@@ -47,6 +47,8 @@ class Context {
 
   // Copies text into the arena; the view lives as long as the context.
   Str intern(Str text);
+  // The arena, for measuring what a call holds.
+  const Arena& arena() const { return arena_; }
 
   // Declares the host spans after construction (the bridge learns their
   // number from the buffer it decodes inside the context). Only before any

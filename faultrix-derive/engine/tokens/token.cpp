@@ -1,6 +1,11 @@
 // Token stream building, copying and the stable text form.
 #include "tokens/token.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/arena.h"
 #include "base/fail.h"
 #include "base/str.h"
 #include "base/vec.h"
@@ -244,5 +249,49 @@ void TokenStream::append(TokenRange range) {
 void TokenStream::append_tree(const Token* tree) { append(TokenRange{tree, tree->next()}); }
 
 String TokenStream::text() const { return TextWriter().run(begin(), end()); }
+
+void append_kept(TokenStream& into, const TokenStream& made, TempScope& scope) {
+  if (!into.empty() && scope.made_here(into.begin()))
+    internal_error("append_kept: the target is a temporary");
+  size_t n = made.entry_count();
+  if (n == 0) {
+    scope.release();
+    return;
+  }
+  // The tokens, then the texts made inside the scope, in one block outside
+  // the arena.
+  size_t text_bytes = 0;
+  for (const Token& t : made.entries()) {
+    if (!t.text.empty() && scope.made_here(t.text.data())) text_bytes += t.text.size();
+  }
+  size_t token_bytes = n * sizeof(Token);
+  char* saved = static_cast<char*>(std::malloc(token_bytes + text_bytes));
+  if (saved == nullptr) throw std::bad_alloc();
+  Token* tokens = reinterpret_cast<Token*>(saved);
+  std::memcpy(static_cast<void*>(tokens), made.begin(), token_bytes);
+  char* texts = saved + token_bytes;
+  size_t at = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Str text = tokens[i].text;
+    if (text.empty() || !scope.made_here(text.data())) continue;
+    std::memcpy(texts + at, text.data(), text.size());
+    tokens[i].text = Str(texts + at, text.size());
+    at += text.size();
+  }
+  scope.release();
+  // Nothing from the scope is read from here on: the texts that pointed
+  // into it point into `texts` now, and move into the arena in one block.
+  char* kept_texts = text_bytes == 0 ? nullptr : static_cast<char*>(arena_alloc(text_bytes));
+  if (kept_texts != nullptr) std::memcpy(kept_texts, texts, text_bytes);
+  Token* out = into.mutable_entries().extend(n);
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = tokens[i];
+    const char* p = tokens[i].text.data();
+    if (kept_texts != nullptr && p >= texts && p < texts + text_bytes) {
+      out[i].text = Str(kept_texts + (p - texts), tokens[i].text.size());
+    }
+  }
+  std::free(saved);
+}
 
 }  // namespace fx

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/arena.h"
 #include "base/str.h"
 #include "base/vec.h"
 #include "tokens/span.h"
@@ -147,5 +148,13 @@ class TokenStream {
  private:
   Vec<Token> toks_;
 };
+
+// Appends `made`, which was built inside `scope`, to `into`, which lives
+// outside it, and ends the scope: the tokens are copied out of the arena
+// first, the scope's temporaries released, and then the tokens appended,
+// their texts that were made inside the scope copied into what remains.
+// So a piece of output built from many temporaries keeps only its tokens.
+// Throws InternalError when `into` itself was made inside the scope.
+void append_kept(TokenStream& into, const TokenStream& made, TempScope& scope);
 
 }  // namespace fx
