@@ -234,7 +234,7 @@ void Arena::release(const Mark& m) {
   }
 }
 
-bool Arena::made_since(const Mark& m, const void* p) const {
+bool Arena::made_since_anywhere(const Mark& m, const void* p) const {
   const char* c = static_cast<const char*>(p);
   for (char* chunk = chunk_; chunk != nullptr; chunk = arena_detail::header_of(chunk).previous) {
     size_t size = arena_detail::header_of(chunk).size;
@@ -260,8 +260,6 @@ void TempScope::release() {
   open_ = false;
   arena_->release(mark_);
 }
-
-bool TempScope::made_here(const void* p) const { return open_ && arena_->made_since(mark_, p); }
 
 ArenaScope::ArenaScope(Arena& arena) : previous_(arena_detail::g_installed) {
   arena_detail::g_installed = &arena;

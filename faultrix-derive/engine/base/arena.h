@@ -60,11 +60,20 @@ class Arena {
   // out, never grown in between.
   void release(const Mark& m);
   // Whether `p` points into memory handed out since `m`.
-  bool made_since(const Mark& m, const void* p) const;
+  bool made_since(const Mark& m, const void* p) const {
+    // Usually all of it is the top of one chunk.
+    if (chunk_ == m.chunk && large_count_ == m.large_count) {
+      const char* c = static_cast<const char*>(p);
+      return chunk_ != nullptr && c >= chunk_ + m.used && c < chunk_ + used_;
+    }
+    return made_since_anywhere(m, p);
+  }
   // Bytes the arena holds from the system: its chunks and large blocks.
   size_t held() const { return held_; }
 
  private:
+  // made_since over every chunk and large block made since `m`.
+  bool made_since_anywhere(const Mark& m, const void* p) const;
   // Starts a chunk with room for at least `bytes`.
   void new_chunk(size_t bytes);
   // Hands out `bytes` (rounded) at the top of the current chunk, which has
@@ -111,7 +120,7 @@ class TempScope {
   // Releases now; the scope ends here (a second call does nothing).
   void release();
   // Whether `p` points into memory handed out inside this scope.
-  bool made_here(const void* p) const;
+  bool made_here(const void* p) const { return open_ && arena_->made_since(mark_, p); }
 
  private:
   Arena* arena_;

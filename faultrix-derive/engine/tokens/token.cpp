@@ -259,24 +259,31 @@ void append_kept(TokenStream& into, const TokenStream& made, TempScope& scope) {
     return;
   }
   // The tokens, then the texts made inside the scope, in one block outside
-  // the arena.
-  size_t text_bytes = 0;
+  // the arena (sized for every identifier's and literal's text: punctuation
+  // and groups have none of their own).
+  size_t text_room = 0;
   for (const Token& t : made.entries()) {
-    if (!t.text.empty() && scope.made_here(t.text.data())) text_bytes += t.text.size();
+    if (t.kind == TokenKind::Ident || t.kind == TokenKind::Literal) text_room += t.text.size();
   }
   size_t token_bytes = n * sizeof(Token);
-  char* saved = static_cast<char*>(std::malloc(token_bytes + text_bytes));
-  if (saved == nullptr) throw std::bad_alloc();
+  // An arm or a level of output usually fits on the stack.
+  alignas(Token) char local[8 * 1024];
+  char* saved = local;
+  if (token_bytes + text_room > sizeof local) {
+    saved = static_cast<char*>(std::malloc(token_bytes + text_room));
+    if (saved == nullptr) throw std::bad_alloc();
+  }
   Token* tokens = reinterpret_cast<Token*>(saved);
   std::memcpy(static_cast<void*>(tokens), made.begin(), token_bytes);
   char* texts = saved + token_bytes;
-  size_t at = 0;
+  size_t text_bytes = 0;
   for (size_t i = 0; i < n; ++i) {
     Str text = tokens[i].text;
+    if (tokens[i].kind != TokenKind::Ident && tokens[i].kind != TokenKind::Literal) continue;
     if (text.empty() || !scope.made_here(text.data())) continue;
-    std::memcpy(texts + at, text.data(), text.size());
-    tokens[i].text = Str(texts + at, text.size());
-    at += text.size();
+    std::memcpy(texts + text_bytes, text.data(), text.size());
+    tokens[i].text = Str(texts + text_bytes, text.size());
+    text_bytes += text.size();
   }
   scope.release();
   // Nothing from the scope is read from here on: the texts that pointed
@@ -284,14 +291,15 @@ void append_kept(TokenStream& into, const TokenStream& made, TempScope& scope) {
   char* kept_texts = text_bytes == 0 ? nullptr : static_cast<char*>(arena_alloc(text_bytes));
   if (kept_texts != nullptr) std::memcpy(kept_texts, texts, text_bytes);
   Token* out = into.mutable_entries().extend(n);
-  for (size_t i = 0; i < n; ++i) {
-    out[i] = tokens[i];
-    const char* p = tokens[i].text.data();
-    if (kept_texts != nullptr && p >= texts && p < texts + text_bytes) {
-      out[i].text = Str(kept_texts + (p - texts), tokens[i].text.size());
+  std::memcpy(static_cast<void*>(out), tokens, token_bytes);
+  if (kept_texts != nullptr) {
+    for (size_t i = 0; i < n; ++i) {
+      const char* p = tokens[i].text.data();
+      if (p >= texts && p < texts + text_bytes)
+        out[i].text = Str(kept_texts + (p - texts), tokens[i].text.size());
     }
   }
-  std::free(saved);
+  if (saved != local) std::free(saved);
 }
 
 }  // namespace fx
