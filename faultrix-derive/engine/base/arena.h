@@ -57,7 +57,8 @@ class Arena {
   // alike), which must be the latest mark not yet released. A block from
   // before the mark that grows after it may move into memory made since
   // then: what must outlive the release is made before the mark, or copied
-  // out, never grown in between.
+  // out, never grown in between. What it takes back is poisoned again, so
+  // in sanitizer builds a use of a released block is reported.
   void release(const Mark& m);
   // Whether `p` points into memory handed out since `m`.
   bool made_since(const Mark& m, const void* p) const {

@@ -9,6 +9,7 @@
 
 #include "base/arena.h"
 #include "base/fail.h"
+#include "tests/support/checks.h"
 #include "tokens/context.h"
 #include "tokens/token.h"
 
@@ -79,6 +80,40 @@ TEST(TempScopeTest, BlocksFromBeforeTheScopeKeepTheirContents) {
   for (uint32_t i = 10; i < 5000; ++i) kept.push_back(i);
   ASSERT_EQ(kept.size(), 5000u);
   for (uint32_t i = 0; i < 5000; ++i) ASSERT_EQ(kept[i], i);
+}
+
+// In sanitizer builds released memory is poisoned again, in the chunk the
+// scope began in and in the spare chunk alike.
+TEST(TempScopeTest, SanitizerBuildsReportAUseOfReleasedMemory) {
+  FX_REQUIRE_POISON();
+  EXPECT_DEATH(
+      {
+        Arena arena;
+        ArenaScope installed(arena);
+        arena_alloc(16);
+        char* stale = nullptr;
+        {
+          TempScope scope;
+          stale = static_cast<char*>(arena_alloc(16));
+        }
+        volatile char read = stale[0];
+        (void)read;
+      },
+      testing::kPoisonedRead);
+  EXPECT_DEATH(
+      {
+        Arena arena;
+        ArenaScope installed(arena);
+        arena_alloc(16);
+        char* stale = nullptr;
+        {
+          TempScope scope;
+          for (int i = 0; i < 20; ++i) stale = static_cast<char*>(arena_alloc(30000));
+        }
+        volatile char read = stale[0];
+        (void)read;
+      },
+      testing::kPoisonedRead);
 }
 
 TEST(TempScopeTest, KeptTokensCarryTheirTextsOut) {
