@@ -66,11 +66,21 @@ form!(alias_optional_shared: [MaybeShared], Option::as_deref);
 form!(optional_of_alias: [Option<Plain>], Option::as_ref);
 form!(box_of_alias: [Box<Plain>], |t| Some(t));
 
-/// A backtrace field whose type is a parameter: the impl holds for the
-/// backtrace types, and offers what the instance holds.
+/// A backtrace field whose type is a parameter: the impls hold for the
+/// backtrace types, offer what the instance holds, and convert into any of
+/// them.
 #[derive(Error, Debug)]
 #[error("generic")]
 pub struct Generic<T> {
+    #[backtrace]
+    pub trace: T,
+}
+
+#[derive(Error, Debug)]
+#[error("generic")]
+pub struct GenericConverted<T> {
+    #[from]
+    pub source: Leaf,
     #[backtrace]
     pub trace: T,
 }
@@ -160,9 +170,18 @@ fn an_empty_optional_field_offers_nothing() {
 
 #[test]
 fn a_parameter_offers_what_the_instance_holds() {
+    enable_backtraces();
     let plain = Generic { trace: Backtrace::force_capture() };
     assert!(same(offered(&plain, Some(&plain.trace)), Some(&plain.trace)));
     let optional: Generic<MaybeBoxed> = Generic { trace: Some(Box::new(Backtrace::force_capture())) };
     let own = optional.trace.as_deref();
     assert!(same(offered(&optional, own), own));
+
+    let converted = GenericConverted::<Backtrace>::from(Leaf);
+    assert_eq!(converted.trace.status(), BacktraceStatus::Captured);
+    assert!(same(offered(&converted, Some(&converted.trace)), Some(&converted.trace)));
+    let converted = GenericConverted::<MaybeShared>::from(Leaf);
+    let own = converted.trace.as_deref();
+    assert!(own.is_some());
+    assert!(same(offered(&converted, own), own));
 }

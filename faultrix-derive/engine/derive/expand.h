@@ -81,6 +81,8 @@ BacktraceAccess backtrace_access(const Field& field);
 // bound that its type is a backtrace, for the error impl's where clause,
 // reported at the attribute.
 void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds);
+// The same bound for one #[backtrace] field.
+void insert_backtrace_bound(const Field& field, InferredBounds& bounds);
 
 // Field patterns and types.
 TokenStream fields_pat(const Vec<Field>& fields);

@@ -18,6 +18,7 @@
 // compiler knows whether the field is optional, so generated code asks the
 // field's `BacktraceField` impl, which the bound above guarantees.
 
+#include "base/fail.h"
 #include "base/str.h"
 #include "derive/expand.h"
 #include "derive/generics.h"
@@ -70,21 +71,27 @@ BacktraceAccess backtrace_access(const Field& field) {
   return shows_backtrace(*field.ty) ? BacktraceAccess::Plain : BacktraceAccess::ThroughRuntime;
 }
 
-void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds) {
+void insert_backtrace_bound(const Field& field, InferredBounds& bounds) {
   using namespace expand_backtrace_detail;
   static const Template bound(R"(
     #krate::#private::BacktraceField
   )");
+  if (field.attrs.backtrace == nullptr)
+    internal_error("insert_backtrace_bound: the field has no #[backtrace]");
+  Span attr = field.attrs.backtrace->path.first_span();
+  // The runtime path resolves at the call site, so it means the same in
+  // every edition.
+  Span span = resolved_at(attr, Span::call_site());
+  TokenStream krate = crate_root(span);
+  TokenStream priv = private_token();
+  bounds.insert(located_at(field.ty->tokens, attr),
+                bound.expand({{"krate", krate}, {"private", priv}}, span));
+}
+
+void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds) {
   for (const Field& field : fields) {
     if (field.attrs.backtrace == nullptr || (source != nullptr && source->member == field.member)) continue;
-    Span attr = field.attrs.backtrace->path.first_span();
-    // The runtime path resolves at the call site, so it means the same in
-    // every edition.
-    Span span = resolved_at(attr, Span::call_site());
-    TokenStream krate = crate_root(span);
-    TokenStream priv = private_token();
-    bounds.insert(located_at(field.ty->tokens, attr),
-                  bound.expand({{"krate", krate}, {"private", priv}}, span));
+    insert_backtrace_bound(field, bounds);
   }
 }
 

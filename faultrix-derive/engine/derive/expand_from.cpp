@@ -67,8 +67,12 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
       #constructor #from_body
     }
   )");
-  // The impl keeps only the item's own where clause: the conversion needs
-  // no bound the item does not already state.
+  // The impl keeps the item's own where clause: the conversion needs no
+  // bound the item does not already state, but for a backtrace field whose
+  // type hides its form. That field is filled through its `BacktraceField`
+  // impl, which the conversion then requires, as the error impl does (for a
+  // type parameter, the conversion exists where the parameter is a
+  // backtrace).
   static const Template impl(R"(
     #[automatically_derived]
     impl #impl_generics ::core::convert::From<#from_ty> for #ty #ty_generics #where_clause {
@@ -91,6 +95,12 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
   TokenStream source_var;
   source_var.ident("source", span);
   TokenStream from_body = from_initializer(from_field, backtrace_field, source_var);
+  TokenStream where_clause = header.split.where_clause;
+  if (backtrace_field != nullptr && backtrace_access(*backtrace_field) == BacktraceAccess::ThroughRuntime) {
+    InferredBounds bounds;
+    insert_backtrace_bound(*backtrace_field, bounds);
+    where_clause = bounds.augment_where_clause(generics);
+  }
   TokenStream from_function = function.expand({{"source_var", source_var},
                                                {"from_ty", from_ty},
                                                {"constructor", constructor},
@@ -99,7 +109,7 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
                                   {"from_ty", from_ty},
                                   {"ty", header.ty},
                                   {"ty_generics", header.split.ty_generics},
-                                  {"where_clause", header.split.where_clause},
+                                  {"where_clause", where_clause},
                                   {"from_function", from_function}},
                                  span);
   TokenStream lints = generics.has_lifetime_params() ? lifetime_lints.expand({}) : TokenStream();

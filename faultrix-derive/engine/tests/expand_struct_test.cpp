@@ -370,5 +370,33 @@ TEST_F(ExpandStructTest, BacktraceAttributeChecksTheFieldType) {
   }
 }
 
+// A backtrace field whose type hides its form is filled through its impl,
+// which the conversion then requires too; one the type shows needs nothing.
+TEST_F(ExpandStructTest, FromRequiresTheBacktraceImplItFillsThrough) {
+  std::string text(expand(R"(
+    #[error("e")]
+    struct S<T> where T: Send {
+      #[from] source: E,
+      #[backtrace] trace: T,
+    })")
+                       .text());
+  std::string from = text_of(R"(
+    impl<T> ::core::convert::From<E> for S<T>
+    where
+      T: Send,
+      T: ::faultrix::__private21::BacktraceField
+    {
+      #[allow(clippy::redundant_field_names)]
+      fn from(source: E) -> Self {
+        S { source: source, trace: ::faultrix::__private21::BacktraceField::capture(), }
+      }
+    })");
+  EXPECT_NE(text.find(from), std::string::npos) << text;
+
+  std::string shown(
+      expand("#[error(\"e\")] struct S<T> { #[from] source: E, #[backtrace] trace: Box<Backtrace> }").text());
+  EXPECT_NE(shown.find(":: core :: convert :: From < E > for S < T > {"), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace fx
