@@ -287,13 +287,29 @@ fn the_backtrace_is_offered() {
           res.returncode != 0 and len(lines) == 1 and "CXX" in lines[0] and "apt install g++" in lines[0]
           and "xcode-select --install" in lines[0] and "Visual Studio Build Tools" in lines[0]
           and script_stderr == lines, res.stderr)
-    res = cargo(["build"], user, {"CXX": CXX, "CXXFLAGS": "-std=c++11", "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
+    # A compiler stuck before C++20: its last -std wins over the script's.
+    old_cxx = os.path.join(bin_dir, "old-c++")
+    write(old_cxx, f'#!/bin/sh\nexec {CXX} "$@" -std=c++17\n', executable=True)
+    res = cargo(["build"], user, {"CXX": old_cxx, "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
     lines = error_lines(res.stderr)
     script_stderr = [line.strip() for line in res.stderr.split("--- stderr")[-1].splitlines() if line.strip()]
     version = subprocess.run([CXX, "--version"], capture_output=True, text=True).stdout.splitlines()[0].strip()
     check("a compiler without C++20 is one error with its version and the minimum versions",
           res.returncode != 0 and len(lines) == 1 and version in lines[0] and "g++ 10" in lines[0]
           and "clang 11" in lines[0] and script_stderr == lines, res.stderr)
+    # An older language mode in CXXFLAGS is the user's to drop.
+    res = cargo(["build"], user, {"CXX": CXX, "CXXFLAGS": "-O2 -std=c++11", "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
+    lines = error_lines(res.stderr)
+    script_stderr = [line.strip() for line in res.stderr.split("--- stderr")[-1].splitlines() if line.strip()]
+    check("CXXFLAGS=-std=c++11 is one error that says to drop the flag",
+          res.returncode != 0 and len(lines) == 1 and "CXXFLAGS sets -std=c++11:" in lines[0] and "drop it from CXXFLAGS" in lines[0]
+          and "set CXX" not in lines[0] and script_stderr == lines, res.stderr)
+    # LTO in CXXFLAGS would make an archive of bytecode that rustc cannot
+    # link; the engine is compiled without it, and the derive works.
+    res = cargo(["build", "-vv"], user, {"CXX": CXX, "CXXFLAGS": "-O2 -flto", "CARGO_TARGET_DIR": os.path.join(w, "t-lto")})
+    check("CXXFLAGS=-flto: the engine is compiled with -fno-lto after the user's flags and the crate builds",
+          res.returncode == 0 and re.search(r"-flto\S* .*-fno-lto", res.stderr + res.stdout) is not None,
+          res.stderr[-3000:])
 
     # Reruns: the build script reruns for the sources it compiles, not for
     # the engine's tests; and for the variables that change its result.

@@ -75,6 +75,10 @@ const CLANG_OPT_FLAGS: &[&str] = &["-O1", "-finline-hint-functions"];
 const GNU_FLAGS: &[&str] = &["-std=c++20", "-fPIC", "-DNDEBUG"];
 const MSVC_FLAGS: &[&str] = &["/nologo", "/std:c++20", "/EHsc", "/DNDEBUG"];
 
+/// How the language modes from C++20 on end (`-std=c++20`, `-std=gnu++2b`,
+/// `/std:c++latest`).
+const NEW_ENOUGH_MODES: &[&str] = &["++20", "++2a", "++23", "++2b", "++26", "++2c", "++latest"];
+
 /// The oldest compilers that build the engine: g++ 9 lacks `-std=c++20`,
 /// and clang accepts it from version 10 (11 is the oldest one tested).
 const MINIMUM: &str = "g++ 10, clang 11 or Visual Studio 2019 16.11";
@@ -798,7 +802,48 @@ impl Compiler {
         }
         // User flags last, so that they can override ours.
         cmd.args(&self.flags);
+        cmd.args(self.lto_override());
         cmd
+    }
+
+    /// The flag that keeps the engine out of link-time optimisation when
+    /// the user's flags ask for it. rustc links the engine as a plain
+    /// archive, and an archive of LTO bytecode (`-flto`, MSVC's `/GL`)
+    /// holds none of the symbols the derive needs, which rustc reports as
+    /// a missing `faultrix_derive` crate. A derive gains nothing from LTO.
+    fn lto_override(&self) -> Option<&'static str> {
+        let mut lto = false;
+        for flag in &self.flags {
+            if self.msvc {
+                lto |= flag == "/GL" || flag == "-GL";
+            } else if flag.starts_with("-flto") {
+                lto = true;
+            } else if flag == "-fno-lto" {
+                lto = false;
+            }
+        }
+        if !lto {
+            return None;
+        }
+        Some(if self.msvc { "/GL-" } else { "-fno-lto" })
+    }
+
+    /// The user's language-mode flag when it is older than C++20 (the last
+    /// `-std=`, `/std:` or `-std:` of `CXXFLAGS`, which wins over ours).
+    fn older_language_flag(&self) -> Option<&str> {
+        let mut last = None;
+        for flag in &self.flags {
+            if flag.starts_with("-std=") || flag.starts_with("/std:") || flag.starts_with("-std:") {
+                last = Some(flag.as_str());
+            }
+        }
+        let flag = last?;
+        for mode in NEW_ENOUGH_MODES {
+            if flag.ends_with(mode) {
+                return None;
+            }
+        }
+        Some(flag)
     }
 
     fn compile_command(&self, engine: &Path, out_dir: &Path, unit: &str, object: &str) -> Cmd {
@@ -828,6 +873,11 @@ impl Compiler {
             None => false,
         };
         if !passed {
+            if let Some(flag) = self.older_language_flag() {
+                let cause = "a language mode older than the C++20 the engine needs; drop it from CXXFLAGS \
+                             (the build script sets the mode itself)";
+                fail("CXXFLAGS sets", &flag, &cause);
+            }
             let mut flags = String::new();
             if !self.flags.is_empty() {
                 flags.push_str(" with CXXFLAGS \"");

@@ -21,6 +21,7 @@ use std::path::{Path, PathBuf};
 use std::process::{Command, Output, Stdio};
 
 const TOOL: &str = env!("CARGO_BIN_EXE_faultrix-expand");
+const SUBCOMMAND: &str = env!("CARGO_BIN_EXE_cargo-faultrix-expand");
 
 fn tests_dir() -> PathBuf {
     PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("tests")
@@ -322,6 +323,44 @@ fn standard_input_options_and_formatting() {
     let missing = run_tool(&["no/such/file.rs"], None, &dir);
     assert_eq!(missing.status.code(), Some(2));
     assert!(text(&missing.stderr).starts_with("error: cannot read no/such/file.rs: "));
+}
+
+/// `--version`, and the tool as a cargo subcommand: cargo finds
+/// `cargo-faultrix-expand` on the PATH and runs it with the subcommand's
+/// name first, which must not be taken for a file.
+#[test]
+fn version_and_cargo_subcommand() {
+    let dir = tests_dir();
+    let version = format!("faultrix-expand {}\n", env!("CARGO_PKG_VERSION"));
+    for flag in ["--version", "-V"] {
+        let out = run_tool(&[flag], None, &dir);
+        assert_eq!(out.status.code(), Some(0));
+        assert_eq!(text(&out.stdout), version);
+    }
+
+    let case = fs::read_dir(&dir)
+        .unwrap()
+        .flatten()
+        .map(|e| e.path())
+        .filter(|p| p.extension().is_some_and(|e| e == "rs"))
+        .min()
+        .expect("a golden case");
+    let case = case.to_str().unwrap();
+    let direct = run_tool(&["--no-format", case], None, &dir);
+    let subcommand_dir = Path::new(SUBCOMMAND).parent().unwrap();
+    let path = env::join_paths(
+        std::iter::once(subcommand_dir.to_path_buf())
+            .chain(env::split_paths(&env::var_os("PATH").unwrap_or_default())),
+    )
+    .unwrap();
+    let cargo = env::var("CARGO").unwrap_or_else(|_| String::from("cargo"));
+    for args in [&["faultrix-expand", "--no-format", case][..], &["faultrix-expand", "--version"]] {
+        let through_cargo =
+            Command::new(&cargo).args(args).env("PATH", &path).current_dir(&dir).output().unwrap();
+        let expected = if args[1] == "--version" { version.clone() } else { text(&direct.stdout) };
+        assert_eq!(text(&through_cargo.stdout), expected, "{}", text(&through_cargo.stderr));
+        assert_eq!(through_cargo.status.code(), direct.status.code());
+    }
 }
 
 /// The stand-in derive: returns, for the item whose name sits at

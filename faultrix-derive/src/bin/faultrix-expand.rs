@@ -5,7 +5,8 @@
 //! rendering diagnostics) is done by the engine that the proc-macro loads,
 //! linked into this binary by the same build script; this file reads the
 //! arguments and the files, hands each file to the engine, pipes the result
-//! through `rustfmt` when it can, and prints it.
+//! through `rustfmt` when it can, and prints it. `cargo-faultrix-expand`
+//! runs the same code as a cargo subcommand.
 
 use std::io::{self, Read, Write};
 use std::process::{Command, ExitCode, Stdio};
@@ -17,6 +18,7 @@ const HELP: &str = "\
 faultrix-expand: show what #[derive(Error)] generates
 
 Usage: faultrix-expand [OPTIONS] [FILE...]
+       cargo faultrix-expand [OPTIONS] [FILE...]
 
 Reads each Rust source FILE (standard input when there is none, or for
 `-`), finds every struct, enum and union whose #[derive(...)] names Error
@@ -32,8 +34,9 @@ cfg_attr is applied, every field kept. Items inside macro invocations
 (macro_rules! bodies included) are not searched.
 
 Options:
-  --no-format  print the generated code without running rustfmt
-  -h, --help   print this help
+  --no-format    print the generated code without running rustfmt
+  -h, --help     print this help
+  -V, --version  print the version
 
 The output is what every compiler gets: a `provide` method appears as a
 call of the runtime's provide_method! macro, which a compiler with the
@@ -139,10 +142,10 @@ struct Options {
     files: Vec<String>,
 }
 
-fn parse_args() -> Result<Options, String> {
+fn parse_args(args: impl Iterator<Item = String>) -> Result<Options, String> {
     let mut options = Options { format: true, files: Vec::new() };
     let mut only_files = false;
-    for arg in std::env::args().skip(1) {
+    for arg in args {
         if only_files || arg == "-" || !arg.starts_with('-') {
             options.files.push(arg);
             continue;
@@ -152,6 +155,10 @@ fn parse_args() -> Result<Options, String> {
             "--no-format" => options.format = false,
             "-h" | "--help" => {
                 print!("{HELP}");
+                std::process::exit(0);
+            }
+            "-V" | "--version" => {
+                println!("faultrix-expand {}", env!("CARGO_PKG_VERSION"));
                 std::process::exit(0);
             }
             _ => return Err(format!("unknown option `{arg}` (see --help)")),
@@ -174,7 +181,12 @@ fn read(file: &str) -> io::Result<Vec<u8>> {
 }
 
 fn main() -> ExitCode {
-    let options = match parse_args() {
+    run(std::env::args().skip(1))
+}
+
+/// The tool over its arguments (the program name left out).
+pub fn run(args: impl Iterator<Item = String>) -> ExitCode {
+    let options = match parse_args(args) {
         Ok(options) => options,
         Err(message) => {
             eprintln!("error: {message}");
