@@ -850,6 +850,16 @@ def gen_valid(rng, edition, skip, nightly=False, nostd=False):
         # After the lifetimes, before any parameter with a default.
         at = sum(1 for p in item.params if p[0] == "lifetime")
         item.params.insert(at, item.source_param[:3])
+    t = item.enum_template
+    if t is not None and t.fmt_fn and any(p[0] == "type" and p[1].startswith("T") for p in item.params) \
+            and rng.random() < 0.6:
+        # The enum's fmt function takes a generic field of every variant
+        # that shares it.
+        name = None if t.shape == "tuple" else "generic"
+        if not any(plain_name(f.name or "") == "generic" for f in t.fields):
+            for c in [t] + [v for v in item.variants if getattr(v, "inherits", False)]:
+                c.fields.append(Field(name, "T", "7u16", ["Display", "Debug", "LowerHex"]))
+            families.add("fmt-generic")
     if any(f.name and f.name in UPPER_NAMES + PRELUDE_NAMES for c in conts for f in c.fields):
         item.allow.append("non_snake_case")
     # Messages, transparent forwarding and fmt functions.

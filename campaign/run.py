@@ -276,6 +276,8 @@ def main():
     ap.add_argument("--show", metavar="SEED/BATCH/EDITION/INDEX[m|n]",
                     help="print one generated item (m: a misuse item, n: a no_std item) and exit")
     args = ap.parse_args()
+    # Test binaries run in their own folder: the paths must not be relative.
+    args.workdir = os.path.abspath(args.workdir)
     skip = {s for s in args.skip.split(",") if s}
     unknown = skip - set(gen.SKIPPABLE)
     if unknown:
@@ -341,6 +343,9 @@ def main():
 
     if kinds:
         print("\n%d kinds of failure" % len(kinds))
+        if args.reduce == 0:
+            for sig, cases in sorted(kinds.items()):
+                print("### %s  (%d items)" % (sig, len(cases)))
     reduce_jobs = []
     with futures.ThreadPoolExecutor(args.jobs) as pool:
         for sig, cases in sorted(kinds.items()):
