@@ -2,8 +2,8 @@
 // The first byte picks the mode: odd, the rest is Rust text that is lexed and
 // written as a well-formed input buffer (so the whole derive runs behind the
 // bridge); even, the rest is taken as a raw buffer. Either way the call must
-// return a status with a buffer to free, never crash, and a well-formed
-// input must never come back as malformed.
+// return a status with a buffer to free, never crash and never fail
+// internally, and a well-formed input must never come back as malformed.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t out_len = 0;
   int32_t status = faultrix_engine_expand(buffer.data(), buffer.size(), &out, &out_len);
   if (structured && status != bridge::kOk) __builtin_trap();
+  // Whatever the buffer, an internal error is a bug: malformed input is
+  // reported as such, and a failed container check in this checked build
+  // is an internal error.
+  if (status == bridge::kInternalError) __builtin_trap();
   faultrix_engine_free(out, out_len);
   return 0;
 }

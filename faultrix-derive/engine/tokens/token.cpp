@@ -236,8 +236,8 @@ void TokenStream::close_group(size_t handle) {
 }
 
 void TokenStream::append(const TokenStream& other) {
-  // Growing keeps the old block readable (arena.h), so appending a stream
-  // to itself or a range of its own entries reads valid tokens.
+  // Vec::append follows its own elements when growth moves them, so a
+  // stream may be appended to itself, or a range of its own entries.
   toks_.append(other.toks_.data(), other.toks_.size());
 }
 
