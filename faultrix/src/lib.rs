@@ -641,9 +641,16 @@
 //! | not expected here; the #\[faultrix(...)\] attribute belongs on top of the struct or enum | `#[faultrix(...)]` on a variant or a field | move it to the struct or enum |
 //! | nesting too deep for #\[derive(Error)\]: the limit is 4096 nested types or groups | a field type, bound or format argument nested more than 4096 levels deep | simplify it, for example with a type alias or a helper function |
 //!
-//! Errors that rustc reports about the generated code (a field type without
-//! `Display`, an unknown name in an argument) point at your field or
-//! argument.
+//! Errors that rustc reports about the generated code point at your field,
+//! attribute or message, and say what is wrong with the field's type:
+//!
+//! | message | mistake | fix |
+//! |---|---|---|
+//! | `String` is not an error type | `#[source] cause: String`, `#[from]` or `#[error(transparent)]` on a type that is not an error, or a plain field named `source` that is not one | drop `#[source]` (or `#[from]`), rename a field named `source`, or wrap the value in a type that implements `Error` |
+//! | `Vec<u8>` doesn't implement `std::fmt::Display` | `{bytes}` in a message, for a field whose type has no `Display` | use `{bytes:?}`, or an argument that formats it: `#[error("{}", .bytes.len())]` |
+//! | `u32` cannot be formatted with `:p`; only references and pointers can | `{x:p}` for a field that is not a reference or pointer | use another format (`{x:?}`, `{x:x}`) |
+//! | a #\[backtrace\] field must be a `Backtrace` or an `Option<Backtrace>`, not `String` | `#[backtrace] note: String` | drop `#[backtrace]`, or hold a `Backtrace` there |
+//! | an unknown name in an argument | `.x` or `{x}` naming no field of the struct or variant | name a field, or pass the value as a named argument |
 //!
 //! # Seeing the generated code
 //!
@@ -683,8 +690,24 @@ struct ReadmeExample;
 /// crate documentation.
 pub use faultrix_derive::Error;
 
+/// What derived code calls on the fields of an error type.
+///
+/// Compile errors about a field of a derived type (a source that is not an
+/// error, a field shown with `{field}` that lacks `Display`) name these
+/// items; they are not meant to be used directly, and they may change in
+/// any release.
+pub mod field {
+    #[cfg(feature = "std")]
+    pub use crate::as_display::DisplayPath;
+    pub use crate::as_display::{AsDisplay, Show, Shown};
+    pub use crate::as_dyn_error::{AsDynError, DynError, ErrorSource, Source, WellFormed};
+    pub use crate::backtrace_field::BacktraceField;
+    pub use crate::var::{Pointed, PointerField, Var};
+}
+
 // What generated code names. Not part of the public API: its items may
-// change in any release.
+// change in any release. The items that compile errors may name are
+// re-exported from `field`, whose path is the one the compiler prints.
 #[doc(hidden)]
 pub mod __private21 {
     #![allow(missing_docs)]
@@ -692,12 +715,9 @@ pub mod __private21 {
     #[cfg(all(faultrix_can_provide, feature = "std"))]
     pub use crate::__faultrix_provide_backtrace as provide_backtrace;
     pub use crate::__faultrix_provide_method as provide_method;
-    pub use crate::as_display::AsDisplay;
-    pub use crate::as_dyn_error::AsDynError;
-    pub use crate::backtrace_field::BacktraceField;
+    pub use crate::field::{AsDisplay, AsDynError, BacktraceField, Show, Source, Var};
     #[cfg(faultrix_can_provide)]
     pub use crate::provide::{request_ref, FaultrixProvide};
-    pub use crate::var::Var;
     pub use core::error::Error;
     #[cfg(feature = "std")]
     pub use std::backtrace::Backtrace;

@@ -206,3 +206,63 @@ fn types_that_deref_to_dyn_error() {
     assert_eq!(from.to_string(), "from");
     assert_eq!(text(from.source()).as_deref(), Some("middle"));
 }
+
+/// Trait objects with any set of auto traits, in any order, work as a
+/// source, through `#[from]` and `#[error(transparent)]`.
+#[test]
+fn sources_with_more_auto_traits() {
+    use std::panic::{RefUnwindSafe, UnwindSafe};
+    type Unwind = Box<dyn std::error::Error + Send + Sync + UnwindSafe>;
+    type Every = Box<dyn RefUnwindSafe + Unpin + std::error::Error + UnwindSafe + Sync + Send + 'static>;
+
+    #[derive(faultrix::Error, Debug)]
+    enum Wrapped {
+        #[error("marked")]
+        Marked(#[source] Unwind),
+        #[error("converted")]
+        Converted(#[from] Every),
+        #[error(transparent)]
+        Forwarded(std::sync::Arc<dyn std::error::Error + Send + Sync + RefUnwindSafe>),
+    }
+
+    #[derive(faultrix::Error, Debug)]
+    #[error(transparent)]
+    struct Opaque(#[from] Box<dyn std::error::Error + UnwindSafe + Send>);
+
+    let marked = Wrapped::Marked(Box::new(std::fmt::Error));
+    assert_eq!(std::error::Error::source(&marked).unwrap().to_string(), std::fmt::Error.to_string());
+    let every: Every = Box::new(std::fmt::Error);
+    let converted = Wrapped::from(every);
+    assert!(std::error::Error::source(&converted).unwrap().is::<std::fmt::Error>());
+    let forwarded = Wrapped::Forwarded(std::sync::Arc::new(OuterWithSource));
+    assert_eq!(forwarded.to_string(), "outer");
+    assert_eq!(std::error::Error::source(&forwarded).unwrap().to_string(), "inner");
+    let opaque = Opaque::from(Box::new(std::fmt::Error) as Box<dyn std::error::Error + UnwindSafe + Send>);
+    assert_eq!(opaque.to_string(), std::fmt::Error.to_string());
+}
+
+#[derive(Debug)]
+struct OuterWithSource;
+
+impl std::fmt::Display for OuterWithSource {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        f.write_str("outer")
+    }
+}
+
+impl std::error::Error for OuterWithSource {
+    fn source(&self) -> Option<&(dyn std::error::Error + 'static)> {
+        Some(&Inner)
+    }
+}
+
+#[derive(Debug)]
+struct Inner;
+
+impl std::fmt::Display for Inner {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        f.write_str("inner")
+    }
+}
+
+impl std::error::Error for Inner {}

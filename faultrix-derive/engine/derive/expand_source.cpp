@@ -22,14 +22,31 @@ TokenStream method(const TokenStream& body) {
   return source_method.expand({{"krate", krate}, {"private", priv}, {"body", body}});
 }
 
+// `value` (a place) as the runtime's source wrapper, which takes a
+// reference: `&value`, or `value` itself where it is a reference already
+// (an enum arm's binding). The wrapper's tokens carry `span`, so that the
+// call is reported there, and resolve at the call site, so that the runtime
+// path means the same in every edition.
+TokenStream source_wrapper(const TokenStream& value, bool is_reference, Span span) {
+  static const Template wrap(R"(
+    #krate::#private::Source(#borrow #value)
+  )");
+  TokenStream borrow;
+  Span at = resolved_at(span, Span::call_site());
+  if (!is_reference) borrow.punct('&', Spacing::Alone, at);
+  TokenStream krate = crate_root(at);
+  TokenStream priv = private_token();
+  return wrap.expand({{"krate", krate}, {"private", priv}, {"borrow", borrow}, {"value", value}}, at);
+}
+
 // A transparent container's source is its one field's: `value` names the
 // field. Spanned at the `transparent` keyword, where a field type that is
 // not an error is then reported, and resolved at the call site, so that the
 // runtime path means the same in every edition.
-TokenStream transparent_source(const Field& only, const TokenStream& value, Span keyword,
+TokenStream transparent_source(const Field& only, const TokenStream& value, bool is_reference, Span keyword,
                                InferredBounds& error_bounds) {
   static const Template forward(R"(
-    #krate::#private::Error::source(#value.as_dyn_error())
+    #krate::#private::Error::source(#wrapped.as_dyn_error())
   )");
   static const Template error_bound(R"(#krate::#private::Error)");
   TokenStream priv = private_token();
@@ -39,17 +56,22 @@ TokenStream transparent_source(const Field& only, const TokenStream& value, Span
   }
   Span span = resolved_at(keyword, Span::call_site());
   TokenStream krate = crate_root(span);
-  return forward.expand({{"krate", krate}, {"private", priv}, {"value", value}}, span);
+  TokenStream wrapped = source_wrapper(value, is_reference, keyword);
+  return forward.expand({{"krate", krate}, {"private", priv}, {"wrapped", wrapped}}, span);
 }
 
 // The source field, which `value` names, as `&dyn Error`: an optional
 // source returns early with `None` when absent. Spanned at the source
-// attribute or field; `.as_ref()?` at the field.
-TokenStream source_as_dyn_error(const Field& source, const TokenStream& value, InferredBounds& error_bounds) {
+// attribute or field, where a source that is not an error is reported;
+// `.as_ref()?` at the field.
+TokenStream source_as_dyn_error(const Field& source, const TokenStream& value, bool is_reference,
+                                InferredBounds& error_bounds) {
   static const Template as_dyn_error(R"(
-    #value #as_ref.as_dyn_error()
+    #wrapped.as_dyn_error()
   )");
-  static const Template as_ref(R"(.as_ref()?)");
+  static const Template as_ref(R"(
+    #value.as_ref()?
+  )");
   static const Template static_error_bound(R"(#krate::#private::Error + 'static)");
   if (source.uses_type_param) {
     TokenStream krate = crate_root();
@@ -57,8 +79,15 @@ TokenStream source_as_dyn_error(const Field& source, const TokenStream& value, I
     error_bounds.insert(unoptional_type(*source.ty),
                         static_error_bound.expand({{"krate", krate}, {"private", priv}}));
   }
-  TokenStream optional = type_is_option(*source.ty) ? as_ref.expand({}, source.member.span()) : TokenStream();
-  return as_dyn_error.expand({{"value", value}, {"as_ref", optional}}, source.source_span());
+  TokenStream wrapped;
+  if (type_is_option(*source.ty)) {
+    // `.as_ref()` yields a reference.
+    TokenStream unwrapped = as_ref.expand({{"value", value}}, source.member.span());
+    wrapped = source_wrapper(unwrapped, true, source.source_span());
+  } else {
+    wrapped = source_wrapper(value, is_reference, source.source_span());
+  }
+  return as_dyn_error.expand({{"wrapped", wrapped}}, resolved_at(source.source_span(), Span::call_site()));
 }
 
 // The arm of one variant.
@@ -83,13 +112,13 @@ TokenStream variant_arm(const Variant& variant, const TokenStream& ty, InferredB
     // name one local.
     TokenStream var;
     var.ident("transparent");
-    TokenStream forward = transparent_source(only, var, variant.attrs.transparent->span, error_bounds);
+    TokenStream forward = transparent_source(only, var, true, variant.attrs.transparent->span, error_bounds);
     return transparent_arm.expand({{"ty", ty}, {"ident", ident}, {"member", member}, {"forward", forward}});
   }
   if (const Field* source = variant.source_field()) {
     TokenStream var;
     var.ident("source");
-    TokenStream dyn = source_as_dyn_error(*source, var, error_bounds);
+    TokenStream dyn = source_as_dyn_error(*source, var, true, error_bounds);
     TokenStream member = source->member.to_tokens();
     return source_arm.expand({{"ty", ty}, {"ident", ident}, {"member", member}, {"source", dyn}});
   }
@@ -108,12 +137,18 @@ TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
   if (input.attrs.transparent) {
     const Field& only = input.fields.at(0);
     Span keyword = input.attrs.transparent->span;
-    return method(transparent_source(only, self_member(only.member, keyword), keyword, error_bounds));
+    return method(transparent_source(only, self_member(only.member, keyword), false, keyword, error_bounds));
   }
   const Field* source = input.source_field();
   if (source == nullptr) return TokenStream();
-  TokenStream dyn =
-      source_as_dyn_error(*source, self_member(source->member, source->source_span()), error_bounds);
+  // `self` carries the source's span too: an error about the field's type
+  // is reported at the innermost expression of that type.
+  Span at = source->source_span();
+  TokenStream value;
+  value.ident("self", resolved_at(at, Span::call_site()));
+  value.punct('.', Spacing::Alone, at);
+  source->member.to_tokens(value);
+  TokenStream dyn = source_as_dyn_error(*source, value, false, error_bounds);
   return method(some.expand({{"source", dyn}}));
 }
 

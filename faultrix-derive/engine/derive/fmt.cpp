@@ -103,25 +103,28 @@ struct Rewrite {
   bool formats_self = false;
 };
 
-// The value a binding holds: the field's local, `.as_display()` on it for
-// an empty format spec, or wrapped in `Var` for `:p`.
+// The value a binding holds: the field's local (a reference) in the
+// runtime's wrapper, `Show(local).as_display()` for an empty format spec and
+// `Var(local).as_pointer()` for `:p`, or else the local itself. The
+// wrapper's tokens carry the message's span, where a field that cannot be
+// formatted so is reported, and resolve at the call site.
 TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trait trait, Span message_span) {
+  static const Template show(R"(
+    #krate::#private::Show(#local).as_display()
+  )");
+  static const Template var(R"(
+    #krate::#private::Var(#local).as_pointer()
+  )");
   TokenStream value;
-  if (empty_format_spec) {
+  if (!empty_format_spec && trait != Trait::Pointer) {
     value.append(local);
-    value.punct('.', Spacing::Alone, message_span);
-    value.ident("as_display", message_span);
-    value.group(Delimiter::Parenthesis, TokenStream(), message_span);
-  } else if (trait == Trait::Pointer) {
-    static const Template var(R"(
-      #krate::#private::Var(#local)
-    )");
-    TokenStream krate = crate_root();
-    TokenStream priv = private_token();
-    var.expand_into(value, {{"krate", krate}, {"private", priv}, {"local", local}});
-  } else {
-    value.append(local);
+    return value;
   }
+  const Template& wrapper = empty_format_spec ? show : var;
+  Span at = resolved_at(message_span, Span::call_site());
+  TokenStream krate = crate_root(at);
+  TokenStream priv = private_token();
+  wrapper.expand_into(value, {{"krate", krate}, {"private", priv}, {"local", local}}, at);
   return value;
 }
 

@@ -82,13 +82,15 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"path code",
        R"("failed at {path}: {code:?}")",
        "failed at {__display_path}: {__field_code:?}",
-       {{"__display_path", "__self_path.as_display()"}, {"__field_code", "__self_code"}},
+       {{"__display_path", "::faultrix::__private21::Show(__self_path).as_display()"},
+        {"__field_code", "__self_code"}},
        {{0, Trait::Display}, {1, Trait::Debug}},
        true},
       {"#1",
        R"("{0} and {0:p}")",
        "{__display0} and {__pointer0:p}",
-       {{"__display0", "_0.as_display()"}, {"__pointer0", "::faultrix::__private21::Var(_0)"}},
+       {{"__display0", "::faultrix::__private21::Show(_0).as_display()"},
+        {"__pointer0", "::faultrix::__private21::Var(_0).as_pointer()"}},
        {{0, Trait::Display}, {0, Trait::Pointer}},
        true},
       {"#2",
@@ -100,7 +102,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{{x}} {{{x}}}")",
        "{{x}} {{{__display_x}}}",
-       {{"__display_x", "__self_x.as_display()"}},
+       {{"__display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
        {{0, Trait::Display}},
        true},
       // Placeholders without a name or index are the macro's.
@@ -110,7 +112,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"r#type",
        R"("{r#type} {type}")",
        "{r#type} {__display_type}",
-       {{"__display_type", "__self_type.as_display()"}},
+       {{"__display_type", "::faultrix::__private21::Show(__self_type).as_display()"}},
        {{0, Trait::Display}},
        true},
       {"kind", R"("{_} {_kind}")", nullptr, {}, {}, true},
@@ -119,13 +121,13 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{x} {x}")",
        "{__display_x} {__display_x}",
-       {{"__display_x", "__self_x.as_display()"}},
+       {{"__display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
        {{0, Trait::Display}},
        true},
       {"x",
        R"("{x} {x:?}")",
        "{__display_x} {__field_x:?}",
-       {{"__display_x", "__self_x.as_display()"}, {"__field_x", "__self_x"}},
+       {{"__display_x", "::faultrix::__private21::Show(__self_x).as_display()"}, {"__field_x", "__self_x"}},
        {{0, Trait::Debug}, {0, Trait::Display}},
        true},
       {"x",
@@ -140,14 +142,14 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{x}", __display_x = 1, ___display_x = 2)",
        "{____display_x}",
-       {{"____display_x", "__self_x.as_display()"}},
+       {{"____display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
        {{0, Trait::Display}},
        true},
       // So does a field of that name, which the arguments may name.
       {"x __display_x ___display_x",
        R"("{x}", .__display_x)",
        "{____display_x}",
-       {{"____display_x", "__self_x.as_display()"}},
+       {{"____display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
        {{0, Trait::Display}},
        true},
       // `self` is not a field; with an empty format spec it formats the value being
@@ -160,7 +162,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"#1",
        R"("{0}", x = 1)",
        "{__display0}",
-       {{"__display0", "_0.as_display()"}},
+       {{"__display0", "::faultrix::__private21::Show(_0).as_display()"}},
        {{0, Trait::Display}},
        true},
       // Unknown names are left for the macro to report, yet an empty format spec
@@ -170,7 +172,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("é {x} ü")",
        "é {__display_x} ü",
-       {{"__display_x", "__self_x.as_display()"}},
+       {{"__display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
        {{0, Trait::Display}},
        true},
       // Names follow the identifier rules of the language, letters of any
@@ -181,10 +183,10 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"gr größe ℌ",
        R"("{größe} {ä:?} {ℌ:?} {ℌ:p} {gr}")",
        "{__display1} {ä:?} {__field2:?} {__pointer2:p} {__display_gr}",
-       {{"__display1", "__self_größe.as_display()"},
+       {{"__display1", "::faultrix::__private21::Show(__self_größe).as_display()"},
         {"__field2", "__self_ℌ"},
-        {"__pointer2", "::faultrix::__private21::Var(__self_ℌ)"},
-        {"__display_gr", "__self_gr.as_display()"}},
+        {"__pointer2", "::faultrix::__private21::Var(__self_ℌ).as_pointer()"},
+        {"__display_gr", "::faultrix::__private21::Show(__self_gr).as_display()"}},
        {{0, Trait::Display}, {1, Trait::Display}, {2, Trait::Debug}, {2, Trait::Pointer}},
        true},
       // Positions cannot meet names: a field named like a position keeps
@@ -192,7 +194,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"display1 größe",
        R"("{display1} {größe}")",
        "{__display_display1} {__display1}",
-       {{"__display_display1", "__self_display1.as_display()"}, {"__display1", "__self_größe.as_display()"}},
+       {{"__display_display1", "::faultrix::__private21::Show(__self_display1).as_display()"}, {"__display1", "::faultrix::__private21::Show(__self_größe).as_display()"}},
        {{0, Trait::Display}, {1, Trait::Display}},
        true},
   };
@@ -357,28 +359,28 @@ TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
     EXPECT_EQ(e.a, message_span.id);
     EXPECT_EQ(e.b, field_span.id);
   };
-  const TokenStream& display_value = d.local_bindings[0].second;
-  EXPECT_EQ(display_value.begin()->text, "path");
-  expect_resolved(display_value.begin()->span, path_span);
-  // `.as_display()` sits at the message too.
-  for (const Token* t = display_value.begin() + 1; t != display_value.end(); t = t->next()) {
-    EXPECT_EQ(t->span, message_span) << t->text;
-  }
-
-  // The pointer wrapper's path is the derive's own, at the call site; only
-  // the local inside it is the user's.
-  const TokenStream& pointer_value = d.local_bindings[1].second;
-  const Token* group = nullptr;
-  for (const Token* t = pointer_value.begin(); t != pointer_value.end(); t = t->next()) {
-    if (t->is_group()) {
-      group = t;
-      continue;
+  // Each wrapper (`Show(..).as_display()`, `Var(..).as_pointer()`) sits at
+  // the message, where a field that cannot be formatted so is reported,
+  // and resolves at the call site; the private module's name keeps the call
+  // site; only the local inside is the user's.
+  auto expect_wrapped = [&](const TokenStream& value, const char* local, Span local_resolution) {
+    const Token* group = nullptr;
+    for (const Token* t = value.begin(); t != value.end(); t = t->next()) {
+      if (t->is_group() && group == nullptr) {
+        group = t;
+      } else if (t->text == "__private21") {
+        EXPECT_TRUE(t->span.is_call_site());
+      } else {
+        EXPECT_TRUE(resolved_at_call_site(t->span, message_span)) << t->text;
+      }
     }
-    EXPECT_TRUE(t->span.is_call_site()) << t->text;
-  }
-  ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->inner_begin()->text, "__self_ptr");
-  expect_resolved(group->inner_begin()->span, ctx().mixed_site());
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(resolved_at_call_site(group->span, message_span));
+    EXPECT_EQ(group->inner_begin()->text, local);
+    expect_resolved(group->inner_begin()->span, local_resolution);
+  };
+  expect_wrapped(d.local_bindings[0].second, "path", path_span);
+  expect_wrapped(d.local_bindings[1].second, "__self_ptr", ctx().mixed_site());
 }
 
 TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {
