@@ -94,8 +94,9 @@ TokenStream use_as_display(bool needs_adapter) {
   TokenStream krate = crate_root();
   TokenStream private_module;
   private_token(private_module);
-  static const Template import("use #krate::#private::AsDisplay as _;");
-  import.expand_into(out, {{"krate", krate}, { "private", private_module }});
+  TokenStream allow = allow_unused_runtime_import();
+  static const Template import("#allow use #krate::#private::AsDisplay as _;");
+  import.expand_into(out, {{"allow", allow}, {"krate", krate}, { "private", private_module }});
   return out;
 }
 

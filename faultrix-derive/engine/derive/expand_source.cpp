@@ -13,13 +13,14 @@ namespace fx::expand_source_detail {
 TokenStream method(const TokenStream& body) {
   static const Template source_method(R"(
     fn source(&self) -> ::core::option::Option<&(dyn #krate::#private::Error + 'static)> {
-      use #krate::#private::AsDynError as _;
+      #allow use #krate::#private::AsDynError as _;
       #body
     }
   )");
   TokenStream krate = crate_root();
   TokenStream priv = private_token();
-  return source_method.expand({{"krate", krate}, {"private", priv}, {"body", body}});
+  TokenStream allow = allow_unused_runtime_import();
+  return source_method.expand({{"krate", krate}, {"private", priv}, {"allow", allow}, {"body", body}});
 }
 
 // `value` (a place) as the runtime's source wrapper, which takes a
@@ -29,7 +30,7 @@ TokenStream method(const TokenStream& body) {
 // path means the same in every edition.
 TokenStream source_wrapper(const TokenStream& value, bool is_reference, Span span) {
   static const Template wrap(R"(
-    #krate::#private::Source(#borrow #value)
+    #krate::#private::Source { 0: #borrow #value }
   )");
   TokenStream borrow;
   Span at = resolved_at(span, Span::call_site());

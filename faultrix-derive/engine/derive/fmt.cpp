@@ -104,16 +104,18 @@ struct Rewrite {
 };
 
 // The value a binding holds: the field's local (a reference) in the
-// runtime's wrapper, `Show(local).as_display()` for an empty format spec and
-// `Var(local).as_pointer()` for `:p`, or else the local itself. The
-// wrapper's tokens carry the message's span, where a field that cannot be
-// formatted so is reported, and resolve at the call site.
+// runtime's wrapper, `Show { 0: local }.as_display()` for an empty format
+// spec and `Var { 0: local }.as_pointer()` for `:p`, or else the local
+// itself. The wrapper is built as a struct expression, which the compiler
+// checks for less than a call of its constructor. Its tokens carry the
+// message's span, where a field that cannot be formatted so is reported,
+// and resolve at the call site.
 TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trait trait, Span message_span) {
   static const Template show(R"(
-    #krate::#private::Show(#local).as_display()
+    #krate::#private::Show { 0: #local }.as_display()
   )");
   static const Template var(R"(
-    #krate::#private::Var(#local).as_pointer()
+    #krate::#private::Var { 0: #local }.as_pointer()
   )");
   TokenStream value;
   if (!empty_format_spec && trait != Trait::Pointer) {

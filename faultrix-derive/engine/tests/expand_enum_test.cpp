@@ -45,7 +45,7 @@ TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
         use ::faultrix::__private21::AsDynError as _;
         #[allow(deprecated)]
         match self {
-          E::Io {0: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source(source).as_dyn_error()),
+          E::Io {0: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source }.as_dyn_error()),
           E::Other {..} => ::core::option::Option::None,
         }
       }
@@ -57,7 +57,7 @@ TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
         #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
         match self {
           E::Io(_0) => __formatter.write_str("io"),
-          E::Other(_0) => match (::faultrix::__private21::Show(_0).as_display(),) {
+          E::Other(_0) => match (::faultrix::__private21::Show { 0: _0 }.as_display(),) {
             (__display0,) => ::core::write!(__formatter, "other {__display0}")
           },
         }
@@ -93,10 +93,10 @@ TEST_F(ExpandEnumTest, SourceArms) {
     })");
   EXPECT_TOKENS(method(out, "source"), std::string(kSourceSig) + R"(
       E::Unit {..} => ::core::option::Option::None,
-      E::Named {cause: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source(source).as_dyn_error()),
-      E::Optional {0: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source(source.as_ref()?).as_dyn_error()),
-      E::ByName {source: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source(source).as_dyn_error()),
-      E::Forward {0: transparent} => ::faultrix::__private21::Error::source(::faultrix::__private21::Source(transparent).as_dyn_error()),
+      E::Named {cause: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source }.as_dyn_error()),
+      E::Optional {0: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source.as_ref()? }.as_dyn_error()),
+      E::ByName {source: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source }.as_dyn_error()),
+      E::Forward {0: transparent} => ::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: transparent }.as_dyn_error()),
       E::Plain {..} => ::core::option::Option::None,
     } })");
   // Bounds in variant order, the Self pair last.
@@ -198,7 +198,7 @@ TEST_F(ExpandEnumTest, DisplayArms) {
   EXPECT_TOKENS(method(out, "fmt"), std::string(kFmtSig) + " use ::faultrix::__private21::AsDisplay as _; " +
                                         kMatchAllow + R"( match self {
       E::Unit {} => __formatter.write_str("unit"),
-      E::Named { x: __self_x, y: __self_y, z: __self_z } => match (__self_x, ::faultrix::__private21::Show(__self_y).as_display(),) {
+      E::Named { x: __self_x, y: __self_y, z: __self_z } => match (__self_x, ::faultrix::__private21::Show { 0: __self_y }.as_display(),) {
         (__field_x, __display_y,) => ::core::write!(__formatter, "{__field_x:?} and {__display_y}")
       },
       E::Custom { r#type: __self_type, other: __self_other } =>
@@ -295,9 +295,10 @@ TEST_F(ExpandEnumTest, SpansOfForwardingAndConversion) {
   const Token* wrapper = find(source, "Source");
   ASSERT_NE(wrapper, nullptr);
   EXPECT_TRUE(resolved_at_call_site(wrapper->span, e.variants[0].attrs.transparent->span));
-  EXPECT_TRUE(wrapper[1].is_group(Delimiter::Parenthesis));
-  EXPECT_TRUE(wrapper[2].is_ident("transparent"));
-  EXPECT_TRUE(wrapper[2].span.is_call_site());
+  EXPECT_TRUE(wrapper[1].is_group(Delimiter::Brace));
+  // `{ 0: transparent }`
+  EXPECT_TRUE(wrapper[4].is_ident("transparent"));
+  EXPECT_TRUE(wrapper[4].span.is_call_site());
   EXPECT_TRUE(find(source, "__private21", 2)->span.is_call_site());
 
   EXPECT_EQ(covered(find(source, "as_ref")->span), "cause");

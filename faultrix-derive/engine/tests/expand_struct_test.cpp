@@ -54,20 +54,23 @@ TEST_F(ExpandStructTest, ImplShapes) {
   const Case cases[] = {
       {"#[error(transparent)] struct W(Inner);",
        cat({kErrorImpl, "::faultrix::__private21::Error for W {", kSourceSig,
-            "::faultrix::__private21::Error::source(::faultrix::__private21::Source(&self.0).as_dyn_error()) "
+            "::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: &self.0 "
+            "}.as_dyn_error()) "
             "} }",
             kDisplayImpl, "::core::fmt::Display for W", kFmtSig,
             "::core::fmt::Display::fmt(&self.0, __formatter) } }"})},
       {"#[error(\"failed\")] struct E { #[source] cause: C, other: u8 }",
        cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-            "::core::option::Option::Some(::faultrix::__private21::Source(&self.cause).as_dyn_error()) } }",
+            "::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.cause }.as_dyn_error()) "
+            "} }",
             kDisplayImpl, "::core::fmt::Display for E", kFmtSig,
             "#[allow(unused_variables, deprecated)] let Self { cause: __self_cause, other: __self_other } = "
             "self; "
             "__formatter.write_str(\"failed\") } }"})},
       {"#[error(\"failed\")] struct E { #[from] source: Option<C>, backtrace: Backtrace }",
        cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-            "::core::option::Option::Some(::faultrix::__private21::Source(self.source.as_ref()?).as_dyn_"
+            "::core::option::Option::Some(::faultrix::__private21::Source { 0: self.source.as_ref()? "
+            "}.as_dyn_"
             "error()) } ::faultrix::__private21::",
             kProvideSig,
             "use ::faultrix::__private21::FaultrixProvide as _; "
@@ -83,9 +86,10 @@ TEST_F(ExpandStructTest, ImplShapes) {
             "fn from(source: C) -> Self { E { source: ::core::option::Option::Some(source), "
             "backtrace: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), } } }"})},
       // No message and not transparent: no Display impl, roles still apply.
-      {"struct E { source: C }", cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-                                      "::core::option::Option::Some(::faultrix::__private21::Source(&self."
-                                      "source).as_dyn_error()) } }"})},
+      {"struct E { source: C }",
+       cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
+            "::core::option::Option::Some(::faultrix::__private21::Source { 0: &self."
+            "source }.as_dyn_error()) } }"})},
       {"struct E;", cat({kErrorImpl, "::faultrix::__private21::Error for E {}"})},
       {"#[error(\"unit\")] struct U;", cat({kErrorImpl, "::faultrix::__private21::Error for U {}",
                                             kDisplayImpl, "::core::fmt::Display for U", kFmtSig,
@@ -100,7 +104,8 @@ TEST_F(ExpandStructTest, ImplShapes) {
        cat({kErrorImpl, "::faultrix::__private21::Error for T {}", kDisplayImpl, "::core::fmt::Display for T",
             kFmtSig,
             "use ::faultrix::__private21::AsDisplay as _; #[allow(unused_variables, deprecated)] "
-            "let Self(_0) = self; match (::faultrix::__private21::Show(_0).as_display(),) { (__display0,) => "
+            "let Self(_0) = self; match (::faultrix::__private21::Show { 0: _0 }.as_display(),) { "
+            "(__display0,) => "
             "::core::write!(__formatter, \"code {__display0}\") } } }"})},
       // Only a field the arguments name bare keeps its own name.
       {"#[error(\"{x} {}\", code + 1)] struct E { code: u8, x: u8, Some: u8 }",
@@ -108,12 +113,13 @@ TEST_F(ExpandStructTest, ImplShapes) {
             kFmtSig,
             "use ::faultrix::__private21::AsDisplay as _; #[allow(unused_variables, deprecated)] "
             "let Self { code, x: __self_x, Some: __self_Some } = self; "
-            "match (::faultrix::__private21::Show(__self_x).as_display(),) { (__display_x,) => "
+            "match (::faultrix::__private21::Show { 0: __self_x }.as_display(),) { (__display_x,) => "
             "::core::write!(__formatter, \"{__display_x} {}\", code + 1) } } }"})},
       // A raw type name keeps its prefix in every header.
       {"#[error(\"x\")] struct r#Match { #[from] source: C }",
        cat({kErrorImpl, "::faultrix::__private21::Error for r#Match {", kSourceSig,
-            "::core::option::Option::Some(::faultrix::__private21::Source(&self.source).as_dyn_error()) } }",
+            "::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.source "
+            "}.as_dyn_error()) } }",
             kDisplayImpl, "::core::fmt::Display for r#Match", kFmtSig,
             "#[allow(unused_variables, deprecated)] let Self { source: __self_source } = self; "
             "__formatter.write_str(\"x\") "

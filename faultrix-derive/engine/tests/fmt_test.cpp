@@ -82,15 +82,15 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"path code",
        R"("failed at {path}: {code:?}")",
        "failed at {__display_path}: {__field_code:?}",
-       {{"__display_path", "::faultrix::__private21::Show(__self_path).as_display()"},
+       {{"__display_path", "::faultrix::__private21::Show { 0: __self_path }.as_display()"},
         {"__field_code", "__self_code"}},
        {{0, Trait::Display}, {1, Trait::Debug}},
        true},
       {"#1",
        R"("{0} and {0:p}")",
        "{__display0} and {__pointer0:p}",
-       {{"__display0", "::faultrix::__private21::Show(_0).as_display()"},
-        {"__pointer0", "::faultrix::__private21::Var(_0).as_pointer()"}},
+       {{"__display0", "::faultrix::__private21::Show { 0: _0 }.as_display()"},
+        {"__pointer0", "::faultrix::__private21::Var { 0: _0 }.as_pointer()"}},
        {{0, Trait::Display}, {0, Trait::Pointer}},
        true},
       {"#2",
@@ -102,7 +102,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{{x}} {{{x}}}")",
        "{{x}} {{{__display_x}}}",
-       {{"__display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
+       {{"__display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
        {{0, Trait::Display}},
        true},
       // Placeholders without a name or index are the macro's.
@@ -112,7 +112,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"r#type",
        R"("{r#type} {type}")",
        "{r#type} {__display_type}",
-       {{"__display_type", "::faultrix::__private21::Show(__self_type).as_display()"}},
+       {{"__display_type", "::faultrix::__private21::Show { 0: __self_type }.as_display()"}},
        {{0, Trait::Display}},
        true},
       {"kind", R"("{_} {_kind}")", nullptr, {}, {}, true},
@@ -121,13 +121,14 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{x} {x}")",
        "{__display_x} {__display_x}",
-       {{"__display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
+       {{"__display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
        {{0, Trait::Display}},
        true},
       {"x",
        R"("{x} {x:?}")",
        "{__display_x} {__field_x:?}",
-       {{"__display_x", "::faultrix::__private21::Show(__self_x).as_display()"}, {"__field_x", "__self_x"}},
+       {{"__display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"},
+        {"__field_x", "__self_x"}},
        {{0, Trait::Debug}, {0, Trait::Display}},
        true},
       {"x",
@@ -142,14 +143,14 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("{x}", __display_x = 1, ___display_x = 2)",
        "{____display_x}",
-       {{"____display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
+       {{"____display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
        {{0, Trait::Display}},
        true},
       // So does a field of that name, which the arguments may name.
       {"x __display_x ___display_x",
        R"("{x}", .__display_x)",
        "{____display_x}",
-       {{"____display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
+       {{"____display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
        {{0, Trait::Display}},
        true},
       // `self` is not a field; with an empty format spec it formats the value being
@@ -162,7 +163,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"#1",
        R"("{0}", x = 1)",
        "{__display0}",
-       {{"__display0", "::faultrix::__private21::Show(_0).as_display()"}},
+       {{"__display0", "::faultrix::__private21::Show { 0: _0 }.as_display()"}},
        {{0, Trait::Display}},
        true},
       // Unknown names are left for the macro to report, yet an empty format spec
@@ -172,7 +173,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"x",
        R"("é {x} ü")",
        "é {__display_x} ü",
-       {{"__display_x", "::faultrix::__private21::Show(__self_x).as_display()"}},
+       {{"__display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
        {{0, Trait::Display}},
        true},
       // Names follow the identifier rules of the language, letters of any
@@ -183,10 +184,10 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"gr größe ℌ",
        R"("{größe} {ä:?} {ℌ:?} {ℌ:p} {gr}")",
        "{__display1} {ä:?} {__field2:?} {__pointer2:p} {__display_gr}",
-       {{"__display1", "::faultrix::__private21::Show(__self_größe).as_display()"},
+       {{"__display1", "::faultrix::__private21::Show { 0: __self_größe }.as_display()"},
         {"__field2", "__self_ℌ"},
-        {"__pointer2", "::faultrix::__private21::Var(__self_ℌ).as_pointer()"},
-        {"__display_gr", "::faultrix::__private21::Show(__self_gr).as_display()"}},
+        {"__pointer2", "::faultrix::__private21::Var { 0: __self_ℌ }.as_pointer()"},
+        {"__display_gr", "::faultrix::__private21::Show { 0: __self_gr }.as_display()"}},
        {{0, Trait::Display}, {1, Trait::Display}, {2, Trait::Debug}, {2, Trait::Pointer}},
        true},
       // Positions cannot meet names: a field named like a position keeps
@@ -194,7 +195,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"display1 größe",
        R"("{display1} {größe}")",
        "{__display_display1} {__display1}",
-       {{"__display_display1", "::faultrix::__private21::Show(__self_display1).as_display()"}, {"__display1", "::faultrix::__private21::Show(__self_größe).as_display()"}},
+       {{"__display_display1", "::faultrix::__private21::Show { 0: __self_display1 }.as_display()"}, {"__display1", "::faultrix::__private21::Show { 0: __self_größe }.as_display()"}},
        {{0, Trait::Display}, {1, Trait::Display}},
        true},
   };
@@ -375,9 +376,15 @@ TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
       }
     }
     ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->is_group(Delimiter::Brace));
     EXPECT_TRUE(resolved_at_call_site(group->span, message_span));
-    EXPECT_EQ(group->inner_begin()->text, local);
-    expect_resolved(group->inner_begin()->span, local_resolution);
+    // `{ 0: local }`: the member and the colon are the derive's too.
+    const Token* member = group->inner_begin();
+    EXPECT_EQ(member->text, "0");
+    EXPECT_TRUE(resolved_at_call_site(member->span, message_span));
+    const Token* inner = member->next()->next();
+    EXPECT_EQ(inner->text, local);
+    expect_resolved(inner->span, local_resolution);
   };
   expect_wrapped(d.local_bindings[0].second, "path", path_span);
   expect_wrapped(d.local_bindings[1].second, "__self_ptr", ctx().mixed_site());
