@@ -195,7 +195,8 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
       {"display1 größe",
        R"("{display1} {größe}")",
        "{__display_display1} {__display1}",
-       {{"__display_display1", "::faultrix::__private21::Show { 0: __self_display1 }.as_display()"}, {"__display1", "::faultrix::__private21::Show { 0: __self_größe }.as_display()"}},
+       {{"__display_display1", "::faultrix::__private21::Show { 0: __self_display1 }.as_display()"},
+        {"__display1", "::faultrix::__private21::Show { 0: __self_größe }.as_display()"}},
        {{0, Trait::Display}, {1, Trait::Display}},
        true},
   };
@@ -360,7 +361,7 @@ TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
     EXPECT_EQ(e.a, message_span.id);
     EXPECT_EQ(e.b, field_span.id);
   };
-  // Each wrapper (`Show(..).as_display()`, `Var(..).as_pointer()`) sits at
+  // Each wrapper (`Show { 0: .. }.as_display()`, `Var { 0: .. }.as_pointer()`) sits at
   // the message, where a field that cannot be formatted so is reported,
   // and resolves at the call site; the private module's name keeps the call
   // site; only the local inside is the user's.
