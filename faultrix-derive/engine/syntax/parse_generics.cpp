@@ -100,20 +100,13 @@ Result<tree::Generics> parse_generics(Cursor& c) {
   tree::Generics generics;
   if (!c.peek_punct('<')) return generics;
   generics.lt = c.next_token();
-  while (true) {
-    if (c.peek_punct('>')) {
-      generics.gt = c.next_token();
-      return generics;
-    }
+  while (!list_ends(c, ListEnd::Angle)) {
     FX_TRY_ASSIGN(param, generic_param(c));
     generics.params.push_back(move(param));
-    Lookahead la(c);
-    if (la.peek_punct(',', "`,`")) {
-      c.next_token();
-    } else if (!la.peek_punct('>', "`>`")) {
-      return la.error();
-    }
+    FX_TRY(list_separator(c, ListEnd::Angle));
   }
+  generics.gt = c.next_token();
+  return generics;
 }
 
 Status parse_where_clause(Cursor& c, tree::Generics& generics) {

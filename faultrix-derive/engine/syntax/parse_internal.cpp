@@ -1,5 +1,5 @@
-// The parser's shared helpers: node ranges, the depth limit, the stack
-// machine of the nested grammar, comma-separated lists, and the identifier
+// The parser's shared helpers: node ranges, the depth limit, the runner of
+// the nested grammar's states, comma-separated lists, and the identifier
 // and path-start tests every part of the grammar asks.
 
 #include "syntax/parse_internal.h"
@@ -27,51 +27,75 @@ Diagnostic too_deep(const Cursor& c) { return Diagnostic::at(c.span(), kTooDeepM
 
 Cursor* arena_cursor(const Cursor& c) { return make<Cursor>(c); }
 
-Status Nest::enter(Op op, Cursor* c, void* out, int depth, bool allow_plus, PathStyle style) {
-  // Types, bounds and generic arguments are the nodes a level holds; every
-  // cycle of the grammar passes through one of them. The lists around them
-  // (`<...>`, `(...)`) carry the level of their contents without being
-  // refused themselves, so the error is at the first token too deep.
-  bool node = op == Op::Type || op == Op::Bound || op == Op::GenericArgument;
+Frame inside_group(const Frame& f) {
+  Frame g = f;
+  g.inner = arena_cursor(Cursor::inside(f.c->tree()));
+  return g;
+}
+
+Status nested_type(Nest& n, Cursor* c, int depth, tree::Type*& slot, bool allow_plus) {
+  slot = make<tree::Type>();
+  return n.enter(kType, c, depth, *slot, allow_plus);
+}
+
+void (*observe_state)(const Frame& f) = nullptr;
+
+Status Nest::start(State s, Cursor* c, int depth, Slot out, bool allow_plus, PathStyle style) {
+  bool node = s == State::Type || s == State::Bound || s == State::GenericArgument;
   if (node && depth > kMaxDepth) return too_deep(*c);
   Frame f;
-  f.op = op;
   f.allow_plus = allow_plus;
   f.style = style;
   f.depth = depth;
   f.c = c;
-  f.out = out;
-  stack_.push_back(f);
+  push(f, s, out);
   return {};
 }
 
-Status Nest::run(const Frame& root) {
-  FX_TRY(enter(root.op, root.c, root.out, root.depth, root.allow_plus, root.style));
+void Nest::push(const Frame& f, State s, Slot out) {
+  stack_.push_back(f);
+  stack_.back().state = s;
+  stack_.back().out = out;
+}
+
+#define FX_PARSE_STATE(Name, R, example) \
+  template <>                            \
+  Status step<State::Name>(Nest & n, const Frame& f);
+#include "syntax/parse_state.def"
+
+namespace parse_internal_detail {
+
+// The handlers, by state.
+Status (*const kSteps[])(Nest&, const Frame&) = {
+#define FX_PARSE_STATE(Name, R, example) &step<State::Name>,
+#include "syntax/parse_state.def"
+};
+
+}  // namespace parse_internal_detail
+
+Status Nest::go(State s, const Frame& f, Slot out) {
+  Frame next = f;
+  next.state = s;
+  next.out = out;
+  if (observe_state != nullptr) observe_state(next);
+  return parse_internal_detail::kSteps[static_cast<size_t>(s)](*this, next);
+}
+
+Status Nest::run() {
   while (!stack_.empty()) {
-    Status s;
-    switch (top().op) {
-      case Op::Type: s = step_type(*this); break;
-      case Op::GroupType: s = step_group_type(*this); break;
-      case Op::ParenOrTuple: s = step_paren_or_tuple(*this); break;
-      case Op::SliceOrArray: s = step_slice_or_array(*this); break;
-      case Op::Reference: s = step_reference(*this); break;
-      case Op::Pointer: s = step_pointer(*this); break;
-      case Op::Bounded: s = step_bounded(*this); break;
-      case Op::BareFn: s = step_bare_fn(*this); break;
-      case Op::HigherRanked: s = step_higher_ranked(*this); break;
-      case Op::PathType: s = step_path_type(*this); break;
-      case Op::QualifiedPath: s = step_qualified_path(*this); break;
-      case Op::Path: s = step_path(*this); break;
-      case Op::Segment: s = step_segment(*this); break;
-      case Op::ParenArgs: s = step_paren_args(*this); break;
-      case Op::AngleArgs: s = step_angle_args(*this); break;
-      case Op::GenericArgument: s = step_generic_argument(*this); break;
-      case Op::Bounds: s = step_bounds(*this); break;
-      case Op::Bound: s = step_bound(*this); break;
-    }
+    Frame f = stack_.back();
+    stack_.pop_back();
+    if (observe_state != nullptr) observe_state(f);
+    Status s = parse_internal_detail::kSteps[static_cast<size_t>(f.state)](*this, f);
     if (!s.ok()) return s;
   }
   return {};
+}
+
+Status run_nested(State s, Cursor& c, int depth, Slot out, bool allow_plus, PathStyle style) {
+  Nest n;
+  FX_TRY(n.start(s, &c, depth, out, allow_plus, style));
+  return n.run();
 }
 
 bool is_segment_ident(const Token* t) {
@@ -93,12 +117,12 @@ Result<const Token*> lifetime(Cursor& c) {
   return c.next_token();
 }
 
-Status parse_terminated_with(Cursor& c, Status (*item)(Cursor&, void*), void* context) {
-  while (!c.eof()) {
-    FX_TRY(item(c, context));
-    if (c.eof()) break;
-    FX_TRY(c.expect_punct(','));
-  }
+bool list_ends(const Cursor& c, ListEnd end) { return end == ListEnd::Group ? c.eof() : c.peek_punct('>'); }
+
+Status list_separator(Cursor& c, ListEnd end) {
+  if (list_ends(c, end)) return {};
+  if (!c.peek_punct(',')) return expected_error(c, end == ListEnd::Group ? "`,`" : "`,` or `>`");
+  c.next_token();
   return {};
 }
 

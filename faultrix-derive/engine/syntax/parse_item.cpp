@@ -87,13 +87,12 @@ Result<Fields> fields_in(const Token* group, Fields::Style style) {
   Fields out;
   out.style = style;
   out.group = group;
-  Cursor inner = Cursor::inside(group);
-  auto field = [&out, style](Cursor& c) -> Status {
+  Cursor c = Cursor::inside(group);
+  while (!list_ends(c, ListEnd::Group)) {
     FX_TRY_ASSIGN(f, style == Fields::Style::Named ? named_field(c) : unnamed_field(c));
     out.fields.push_back(move(f));
-    return {};
-  };
-  FX_TRY(parse_terminated(inner, field));
+    FX_TRY(list_separator(c, ListEnd::Group));
+  }
   return out;
 }
 
@@ -161,13 +160,12 @@ Result<tree::Variant> variant(Cursor& c) {
 
 Result<Vec<tree::Variant>> variants_in(const Token* group) {
   Vec<tree::Variant> out;
-  Cursor inner = Cursor::inside(group);
-  auto one = [&out](Cursor& c) -> Status {
+  Cursor c = Cursor::inside(group);
+  while (!list_ends(c, ListEnd::Group)) {
     FX_TRY_ASSIGN(v, variant(c));
     out.push_back(move(v));
-    return {};
-  };
-  FX_TRY(parse_terminated(inner, one));
+    FX_TRY(list_separator(c, ListEnd::Group));
+  }
   return out;
 }
 

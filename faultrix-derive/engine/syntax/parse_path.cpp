@@ -57,285 +57,269 @@ bool skip_angle(Cursor& c) {
   return false;
 }
 
-// Enters the next segment of a path (a fresh slot kept as the frame's
-// child), resuming at `step`.
-Status next_segment(Nest& n, uint8_t step) {
-  Frame& f = n.top();
-  f.step = step;
-  f.child = make<tree::PathSegment>();
-  return n.enter(Op::Segment, f.c, f.child, f.depth, true, f.style);
+// Continues `f`'s path after its next segment, which it enters: `f` is at
+// the segment's first token, and its style and the start of its tokens are
+// the path's.
+Status next_segment(Nest& n, const Frame& f, tree::Path& path) {
+  n.then(kPathNext, f, path);
+  return n.enter(kSegment, f.c, f.depth, path.segments.emplace_back(), true, f.style);
 }
 
 // A further `::segment`: not a `::` without a segment after it (left for
 // the caller to reject).
 bool peek_more_segments(const Cursor& c) { return c.peek_puncts("::") && is_segment_ident(c.peek_token(2)); }
 
-// The forms of generic argument that start like a type and are told apart
-// by what follows their name.
-enum class Form : uint8_t { Type, Binding, Constraint };
-
 }  // namespace parse_path_detail
 
 using namespace parse_path_detail;
 
-// `Fn(A, B) -> C` arguments: the cursor at the parenthesis group, `depth`
-// the level of the arguments. Steps: 1 before an argument, 2 after one, 3
-// after the return type.
-Status step_paren_args(Nest& n) {
-  Frame& f = n.top();
+// A path: an optional leading `::`, then segments.
+template <>
+Status step<State::Path>(Nest& n, const Frame& f) {
+  tree::Path& out = f.out.get(kPath);
   Cursor& c = *f.c;
-  switch (f.step) {
-    case 0: f.inner = arena_cursor(Cursor::inside(c.tree())); [[fallthrough]];
-    case 1:
-      if (!f.inner->eof()) {
-        f.step = 2;
-        return n.enter(Op::Type, f.inner, make<tree::Type>(), f.depth);
-      }
-      break;
-    case 2:
-      if (!f.inner->eof()) {
-        FX_TRY(f.inner->expect_punct(','));
-        f.step = 1;
-        return {};
-      }
-      break;
-    default: n.leave(); return {};
-  }
-  if (c.peek_puncts("->")) {
+  Frame p = f;
+  p.begin = node_start(c);
+  if (c.peek_puncts("::")) {
     skip_tokens(c, 2);
-    f.step = 3;
-    return n.enter(Op::Type, f.c, make<tree::Type>(), f.depth, false);
+    out.leading_colon = true;
   }
-  n.leave();
+  return next_segment(n, p, out);
+}
+
+template <>
+Status step<State::PathNext>(Nest& n, const Frame& f) {
+  tree::Path& out = f.out.get(kPathNext);
+  Cursor& c = *f.c;
+  if (peek_more_segments(c)) {
+    skip_tokens(c, 2);
+    return next_segment(n, f, out);
+  }
+  out.tokens = node_range(f.begin, c);
   return {};
 }
 
 // One segment with its arguments, which are a level down.
-Status step_segment(Nest& n) {
-  Frame& f = n.top();
+template <>
+Status step<State::Segment>(Nest& n, const Frame& f) {
+  tree::PathSegment& seg = f.out.get(kSegment);
   Cursor& c = *f.c;
-  tree::PathSegment& seg = *static_cast<tree::PathSegment*>(f.out);
-  if (f.step == 0) {
-    f.begin = node_start(c);
-    if (!is_segment_ident(c.peek_token())) return expected_error(c, "identifier");
-    seg.ident = c.next_token();
-    bool turbofish = peek_turbofish(c);
-    if (turbofish) skip_tokens(c, 2);
-    if (turbofish || (f.style == PathStyle::Type && peek_open_angle(c))) {
-      seg.args_kind = tree::PathSegment::Args::Angle;
-      f.step = 1;
-      return n.enter(Op::AngleArgs, f.c, &seg.args, f.depth + 1);
-    }
-    if (f.style == PathStyle::Type && c.peek_group(Delimiter::Parenthesis)) {
-      seg.args_kind = tree::PathSegment::Args::Paren;
-      f.step = 1;
-      return n.enter(Op::ParenArgs, f.c, nullptr, f.depth + 1);
-    }
+  Frame s = f;
+  s.begin = node_start(c);
+  if (!is_segment_ident(c.peek_token())) return expected_error(c, "identifier");
+  seg.ident = c.next_token();
+  bool turbofish = peek_turbofish(c);
+  if (turbofish) skip_tokens(c, 2);
+  if (turbofish || (f.style == PathStyle::Type && peek_open_angle(c))) {
+    seg.args_kind = tree::PathSegment::Args::Angle;
+    n.then(kSegmentEnd, s, seg);
+    return n.enter(kAngleArgs, f.c, f.depth + 1, seg.args);
   }
-  seg.tokens = node_range(f.begin, c);
-  n.leave();
+  if (f.style == PathStyle::Type && c.peek_group(Delimiter::Parenthesis)) {
+    seg.args_kind = tree::PathSegment::Args::Paren;
+    n.then(kSegmentEnd, s, seg);
+    return n.enter(kParenArgs, f.c, f.depth + 1, nothing());
+  }
+  return n.go(kSegmentEnd, s, seg);
+}
+
+template <>
+Status step<State::SegmentEnd>(Nest&, const Frame& f) {
+  tree::PathSegment& seg = f.out.get(kSegmentEnd);
+  seg.tokens = node_range(f.begin, *f.c);
   return {};
 }
 
-// A path: an optional leading `::`, then segments.
-Status step_path(Nest& n) {
-  Frame& f = n.top();
+// `Fn(A, B) -> C` arguments: the cursor at the parenthesis group, the
+// frame's level that of the arguments. They are checked, not kept.
+template <>
+Status step<State::ParenArgs>(Nest& n, const Frame& f) {
+  return n.go(kParenArgsItem, inside_group(f), nothing());
+}
+
+template <>
+Status step<State::ParenArgsItem>(Nest& n, const Frame& f) {
+  if (list_ends(*f.inner, ListEnd::Group)) return n.go(kReturnType, f, nothing());
+  n.then(kParenArgsSeparator, f, nothing());
+  return n.enter(kType, f.inner, f.depth, *make<tree::Type>());
+}
+
+template <>
+Status step<State::ParenArgsSeparator>(Nest& n, const Frame& f) {
+  FX_TRY(list_separator(*f.inner, ListEnd::Group));
+  return n.go(kParenArgsItem, f, nothing());
+}
+
+// `-> T` after the arguments, if written; T at the frame's level, and
+// without bounds after it (they would be ambiguous).
+template <>
+Status step<State::ReturnType>(Nest& n, const Frame& f) {
   Cursor& c = *f.c;
-  tree::Path& out = *static_cast<tree::Path*>(f.out);
-  if (f.step == 0) {
-    f.begin = node_start(c);
-    if (c.peek_puncts("::")) {
-      skip_tokens(c, 2);
-      out.leading_colon = true;
-    }
-    return next_segment(n, 1);
-  }
-  out.segments.push_back(move(*static_cast<tree::PathSegment*>(f.child)));
-  if (peek_more_segments(c)) {
-    skip_tokens(c, 2);
-    return next_segment(n, 1);
-  }
-  out.tokens = node_range(f.begin, c);
-  n.leave();
-  return {};
+  if (!c.peek_puncts("->")) return {};
+  skip_tokens(c, 2);
+  return n.enter(kType, f.c, f.depth, *make<tree::Type>(), false);
 }
 
 // `<Q as Trait>::rest`, filling a type: the qualified self is a level down;
-// the trait path and the segments after `>` are at the type's level. Steps:
-// 1 after the qualified self, 2 after the trait path, 3 after a segment.
-Status step_qualified_path(Nest& n) {
-  Frame& f = n.top();
+// the trait path and the segments after `>` are at the type's level. The
+// trait path's segments are the first of the type's path, so that
+// `qself_position` counts them.
+template <>
+Status step<State::QualifiedPath>(Nest& n, const Frame& f) {
+  tree::Type& out = f.out.get(kQualifiedPath);
   Cursor& c = *f.c;
-  tree::Type& out = *static_cast<tree::Type*>(f.out);
-  switch (f.step) {
-    case 0:
-      f.begin = node_start(c);
-      FX_TRY(c.expect_punct('<'));
-      f.step = 1;
-      f.child = make<tree::Type>();
-      return n.enter(Op::Type, f.c, f.child, f.depth + 1);
-    case 1:
-      out.qself = static_cast<tree::Type*>(f.child);
-      f.child = make<tree::Path>();
-      if (c.peek_ident("as")) {
-        c.next_token();
-        f.step = 2;
-        return n.enter(Op::Path, f.c, f.child, f.depth);
-      }
-      [[fallthrough]];
-    case 2: {
-      tree::Path& trait_path = *static_cast<tree::Path*>(f.child);
-      FX_TRY(c.expect_punct('>'));
-      FX_TRY(c.expect_puncts("::"));
-      out.qself_position = trait_path.segments.size();
-      out.path.leading_colon = trait_path.leading_colon;
-      out.path.segments = move(trait_path.segments);
-      return next_segment(n, 3);
-    }
-    default:
-      out.path.segments.push_back(move(*static_cast<tree::PathSegment*>(f.child)));
-      if (peek_more_segments(c)) {
-        skip_tokens(c, 2);
-        return next_segment(n, 3);
-      }
-      out.path.tokens = node_range(f.begin, c);
-      n.leave();
-      return {};
-  }
+  Frame q = f;
+  q.begin = node_start(c);
+  FX_TRY(c.expect_punct('<'));
+  out.kind = tree::Type::Kind::Path;
+  n.then(kQualifiedPathTrait, q, out);
+  return nested_type(n, f.c, f.depth + 1, out.qself);
+}
+
+template <>
+Status step<State::QualifiedPathTrait>(Nest& n, const Frame& f) {
+  tree::Type& out = f.out.get(kQualifiedPathTrait);
+  Cursor& c = *f.c;
+  if (!c.peek_ident("as")) return n.go(kQualifiedPathRest, f, out);
+  c.next_token();
+  n.then(kQualifiedPathRest, f, out);
+  return n.enter(kPath, f.c, f.depth, out.path);
+}
+
+// `>::` and the segments after it, which end the path.
+template <>
+Status step<State::QualifiedPathRest>(Nest& n, const Frame& f) {
+  tree::Type& out = f.out.get(kQualifiedPathRest);
+  Cursor& c = *f.c;
+  FX_TRY(c.expect_punct('>'));
+  FX_TRY(c.expect_puncts("::"));
+  out.qself_position = out.path.segments.size();
+  return next_segment(n, f, out.path);
 }
 
 // `<...>` with the cursor at `<`, each argument at the frame's level.
-Status step_angle_args(Nest& n) {
-  Frame& f = n.top();
+template <>
+Status step<State::AngleArgs>(Nest& n, const Frame& f) {
+  Vec<tree::GenericArgument>& args = f.out.get(kAngleArgs);
+  FX_TRY(f.c->expect_punct('<'));
+  return n.go(kAngleArgsItem, f, args);
+}
+
+template <>
+Status step<State::AngleArgsItem>(Nest& n, const Frame& f) {
+  Vec<tree::GenericArgument>& args = f.out.get(kAngleArgsItem);
   Cursor& c = *f.c;
-  auto& args = *static_cast<Vec<tree::GenericArgument>*>(f.out);
-  if (f.step == 0) {
-    FX_TRY(c.expect_punct('<'));
-  } else {
-    args.push_back(move(*static_cast<tree::GenericArgument*>(f.child)));
-    if (c.peek_punct(',')) {
-      c.next_token();
-    } else if (!c.peek_punct('>')) {
-      Lookahead la(c);
-      la.expect("`,`");
-      la.expect("`>`");
-      return la.error();
-    }
-  }
-  if (c.peek_punct('>')) {
+  if (list_ends(c, ListEnd::Angle)) {
     c.next_token();
-    n.leave();
     return {};
   }
-  f.step = 1;
-  f.child = make<tree::GenericArgument>();
-  return n.enter(Op::GenericArgument, f.c, f.child, f.depth);
+  n.then(kAngleArgsSeparator, f, args);
+  return n.enter(kGenericArgument, f.c, f.depth, args.emplace_back());
+}
+
+template <>
+Status step<State::AngleArgsSeparator>(Nest& n, const Frame& f) {
+  Vec<tree::GenericArgument>& args = f.out.get(kAngleArgsSeparator);
+  FX_TRY(list_separator(*f.c, ListEnd::Angle));
+  return n.go(kAngleArgsItem, f, args);
 }
 
 // One generic argument. `Item = T`, `Item<'a> = T`, `N = 3` and
 // `Item: Bound` start with an identifier, as a plain type argument does;
 // a fork looks ahead to tell them apart. The name's own arguments are a
 // level down; the value, bounds or type are at the argument's level.
-// Steps: 1 after the name's arguments, 2 after the value or bounds.
-Status step_generic_argument(Nest& n) {
-  Frame& f = n.top();
-  Cursor& c = *f.c;
-  tree::GenericArgument& arg = *static_cast<tree::GenericArgument*>(f.out);
+template <>
+Status step<State::GenericArgument>(Nest& n, const Frame& f) {
+  tree::GenericArgument& arg = f.out.get(kGenericArgument);
   using Kind = tree::GenericArgument::Kind;
-  switch (f.step) {
-    case 0: {
-      f.begin = node_start(c);
-      if (c.peek_lifetime()) {
-        FX_TRY_ASSIGN(name, lifetime(c));
-        arg.kind = Kind::Lifetime;
-        arg.lifetime = name;
-        break;
-      }
-      if (peek_const_value(c)) {
-        const_value(c);
-        arg.kind = Kind::Const;
-        break;
-      }
-      Form form = Form::Type;
-      if (is_segment_ident(c.peek_token())) {
-        Cursor fork = c.fork();
-        fork.next_token();
-        bool has_args = !peek_open_angle(fork) || skip_angle(fork);
-        if (has_args && fork.peek_punct('=') && !fork.peek_puncts("==")) form = Form::Binding;
-        if (has_args && fork.peek_punct(':') && !fork.peek_puncts("::")) form = Form::Constraint;
-      }
-      f.variant = static_cast<uint8_t>(form);
-      if (form == Form::Type) {
-        arg.kind = Kind::Type;
-        arg.type = make<tree::Type>();
-        f.step = 2;
-        return n.enter(Op::Type, f.c, arg.type, f.depth);
-      }
-      c.next_token();
-      if (peek_open_angle(c)) {
-        f.step = 1;
-        return n.enter(Op::AngleArgs, f.c, make<Vec<tree::GenericArgument>>(), f.depth + 1);
-      }
-    }
-      [[fallthrough]];
-    case 1:
-      // The `=` or `:` after the name.
-      c.next_token();
-      if (static_cast<Form>(f.variant) == Form::Constraint) {
-        arg.kind = Kind::Constraint;
-        f.step = 2;
-        return n.enter(Op::Bounds, f.c, nullptr, f.depth, true);
-      }
-      if (peek_const_value(c)) {
-        const_value(c);
-        arg.kind = Kind::AssocConst;
-        break;
-      }
-      arg.kind = Kind::AssocType;
-      arg.type = make<tree::Type>();
-      f.step = 2;
-      return n.enter(Op::Type, f.c, arg.type, f.depth);
-    default: break;
+  Cursor& c = *f.c;
+  Frame a = f;
+  a.begin = node_start(c);
+  if (c.peek_lifetime()) {
+    FX_TRY_ASSIGN(name, lifetime(c));
+    arg.kind = Kind::Lifetime;
+    arg.lifetime = name;
+    return n.go(kGenericArgumentEnd, a, arg);
   }
-  arg.tokens = node_range(f.begin, c);
-  n.leave();
+  if (peek_const_value(c)) {
+    const_value(c);
+    arg.kind = Kind::Const;
+    return n.go(kGenericArgumentEnd, a, arg);
+  }
+  bool binding = false;
+  bool constraint = false;
+  if (is_segment_ident(c.peek_token())) {
+    Cursor fork = c.fork();
+    fork.next_token();
+    bool has_args = !peek_open_angle(fork) || skip_angle(fork);
+    binding = has_args && fork.peek_punct('=') && !fork.peek_puncts("==");
+    constraint = has_args && fork.peek_punct(':') && !fork.peek_puncts("::");
+  }
+  if (!binding && !constraint) {
+    arg.kind = Kind::Type;
+    n.then(kGenericArgumentEnd, a, arg);
+    return nested_type(n, f.c, f.depth, arg.type);
+  }
+  c.next_token();
+  if (peek_open_angle(c)) {
+    if (binding) {
+      n.then(kAssocBinding, a, arg);
+    } else {
+      n.then(kAssocConstraint, a, arg);
+    }
+    return n.enter(kAngleArgs, f.c, f.depth + 1, *make<Vec<tree::GenericArgument>>());
+  }
+  if (binding) return n.go(kAssocBinding, a, arg);
+  return n.go(kAssocConstraint, a, arg);
+}
+
+// `= T` or `= 3` after an associated item's name.
+template <>
+Status step<State::AssocBinding>(Nest& n, const Frame& f) {
+  tree::GenericArgument& arg = f.out.get(kAssocBinding);
+  Cursor& c = *f.c;
+  c.next_token();
+  if (peek_const_value(c)) {
+    const_value(c);
+    arg.kind = tree::GenericArgument::Kind::AssocConst;
+    return n.go(kGenericArgumentEnd, f, arg);
+  }
+  arg.kind = tree::GenericArgument::Kind::AssocType;
+  n.then(kGenericArgumentEnd, f, arg);
+  return nested_type(n, f.c, f.depth, arg.type);
+}
+
+// `: Bounds` after an associated item's name.
+template <>
+Status step<State::AssocConstraint>(Nest& n, const Frame& f) {
+  tree::GenericArgument& arg = f.out.get(kAssocConstraint);
+  f.c->next_token();
+  arg.kind = tree::GenericArgument::Kind::Constraint;
+  n.then(kGenericArgumentEnd, f, arg);
+  return n.enter(kBounds, f.c, f.depth, nothing(), true);
+}
+
+template <>
+Status step<State::GenericArgumentEnd>(Nest&, const Frame& f) {
+  tree::GenericArgument& arg = f.out.get(kGenericArgumentEnd);
+  arg.tokens = node_range(f.begin, *f.c);
   return {};
 }
 
 Result<Vec<tree::GenericArgument>> angle_args(Cursor& c, int depth) {
   Vec<tree::GenericArgument> out;
-  Frame root;
-  root.op = Op::AngleArgs;
-  root.c = &c;
-  root.out = &out;
-  root.depth = depth;
-  Nest nest;
-  FX_TRY(nest.run(root));
+  FX_TRY(run_nested(kAngleArgs, c, depth, out));
   return out;
 }
 
 Result<tree::Path> path(Cursor& c, PathStyle style, int depth) {
   tree::Path out;
-  Frame root;
-  root.op = Op::Path;
-  root.c = &c;
-  root.out = &out;
-  root.depth = depth;
-  root.style = style;
-  Nest nest;
-  FX_TRY(nest.run(root));
+  FX_TRY(run_nested(kPath, c, depth, out, true, style));
   return out;
 }
 
 Status qualified_path(Cursor& c, PathStyle style, int depth, tree::Type& out) {
-  Frame root;
-  root.op = Op::QualifiedPath;
-  root.c = &c;
-  root.out = &out;
-  root.depth = depth;
-  root.style = style;
-  Nest nest;
-  return nest.run(root);
+  return run_nested(kQualifiedPath, c, depth, out, true, style);
 }
 
 }  // namespace parse_internal
