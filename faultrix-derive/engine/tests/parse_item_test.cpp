@@ -477,5 +477,60 @@ TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
   }
 }
 
+// The nested grammar runs on an explicit stack, so the parser's own stack
+// does not grow with nesting: the deepest accepted nesting of each of the
+// grammar's cycles parses on a 64 KiB stack, far less than recursion per
+// level would need.
+TEST_F(ParseItemTest, DeepestAcceptedNestingParsesOnASmallStack) {
+  auto repeat = [](std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const int n = kMaxDepth - 2;
+  const std::string sources[] = {
+      "struct S { f: " + repeat("Vec<", n) + "u8" + repeat(">", n) + " }",
+      "struct S { f: " + repeat("Iterator<Item = ", n) + "u8" + repeat(">", n) + " }",
+      "struct S { f: " + repeat("Iterator<Item: ", n) + "Clone" + repeat(">", n) + " }",
+      "struct S { f: " + repeat("<", n) + "T" + repeat(">::X", n) + " }",
+      "struct S { f: " + repeat("&'a ", n) + "u8 }",
+      "struct S { f: " + repeat("*const ", n) + "u8 }",
+      "struct S(" + repeat("(", n) + "u8" + repeat(",)", n) + ");",
+      "struct S { f: " + repeat("[", n) + "u8" + repeat("; 1]", n) + " }",
+      "struct S { f: " + repeat("«", n) + "u8" + repeat("»", n) + " }",
+      "struct S { f: " + repeat("fn() -> ", n) + "u8 }",
+      "struct S { f: " + repeat("for<'a> fn(", n) + "u8" + repeat(")", n) + " }",
+      "struct S { f: " + repeat("Box<dyn Fn(", n / 2) + "u8" + repeat(")>", n / 2) + " }",
+      "struct S { f: " + repeat("Box<impl Into<", n / 2) + "u8" + repeat(">>", n / 2) + " }",
+      "struct S<T: " + repeat("(", n) + "Clone" + repeat(")", n) + ">;",
+      "struct S<T> where T: " + repeat("Into<", n) + "u8" + repeat(">", n) + ";",
+      "enum E { A = f::<" + repeat("Vec<", n) + "u8" + repeat(">", n) + ">() }",
+  };
+  struct Job {
+    const TokenStream* input;
+    Context* ctx;
+    bool ok = false;
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source.substr(0, 30));
+    Job job{&lex(source), &ctx()};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t{64} << 10);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+      Job* j = static_cast<Job*>(arg);
+      ContextScope scope(*j->ctx);
+      Result<DeriveInput> item = parse_derive_input(*j->input);
+      j->ok = item.ok();
+      return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(job.ok);
+  }
+}
+
 }  // namespace
 }  // namespace fx
