@@ -184,7 +184,7 @@ extern void (*observe_state)(const Frame& f);
 // recursion, so that nesting costs arena memory, not stack.
 class Nest {
  public:
-  // Starts state S at `c` at level `depth`, filling `out`; refuses a type,
+  // Starts state `s` at `c` at level `depth`, filling `out`; refuses a type,
   // bound or generic argument deeper than kMaxDepth at its first token.
   // Types, bounds and generic arguments are the nodes a level holds; every
   // cycle of the grammar passes through one of them. The lists around them

@@ -57,9 +57,9 @@ bool skip_angle(Cursor& c) {
   return false;
 }
 
-// Continues `f`'s path after its next segment, which it enters: `f` is at
-// the segment's first token, and its style and the start of its tokens are
-// the path's.
+// Enters the path's next segment at `f`'s cursor, and resumes the path in
+// PathNext after it; `f` carries the path's style and where its tokens
+// begin.
 Status next_segment(Nest& n, const Frame& f, tree::Path& path) {
   n.then(kPathNext, f, path);
   return n.enter(kSegment, f.c, f.depth, path.segments.emplace_back(), true, f.style);
