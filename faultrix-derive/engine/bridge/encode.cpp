@@ -219,8 +219,10 @@ class Writer {
 };
 
 // Entries of a text run below this count go as records: parsing text costs
-// the compiler a fixed amount per call, which a few tokens do not repay.
-constexpr size_t kShortestTextRun = 4;
+// the compiler a fixed amount per call, about what building five tokens
+// costs, which a few tokens do not repay. Over a corpus of derived types,
+// 8 measured best among 2, 4, 8 and 16 (bench/RESULTS.md).
+constexpr size_t kShortestTextRun = 8;
 
 // Whether the tree at `i` parses back from its text as the same tokens at
 // the call site. `textual` already holds the answer for every later entry,

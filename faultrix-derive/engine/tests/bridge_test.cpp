@@ -210,20 +210,20 @@ TEST(BridgeTest, CallSiteTreesTravelAsTextThatLexesBack) {
     // Joint before what text would not glue it to: a group, the end of its
     // group, a quote, a second `/`.
     out.punct('#', Spacing::Joint);
-    out.group(Delimiter::Bracket, lex_plain("a b c d"));
+    out.group(Delimiter::Bracket, lex_plain("a b c d e f g h"));
     size_t group = out.open_group(Delimiter::Parenthesis);
-    code("a b c");
+    code("a b c d e f g h");
     out.punct(':', Spacing::Joint);
     out.close_group(group);
     out.punct('&', Spacing::Joint);
-    code("'a x y z");
+    code("'a s t u v w x y z");
     out.punct('/', Spacing::Joint);
-    code("/ a b c d");
+    code("/ a b c d e f g h");
     // A negative literal is one token here and two in text; an invisible
     // group has no text.
     out.literal("-1");
-    code("e f g h");
-    out.group(Delimiter::None, lex_plain("u v w x"));
+    code("e f g h i j k l");
+    out.group(Delimiter::None, lex_plain("q r s t u v w x"));
     made = Output::token_lines(out, Context::current().host_span_count());
     made_entries = out.entry_count();
     return out;
