@@ -624,14 +624,16 @@
 //! | duplicate #\[source\] attribute / duplicate #\[from\] attribute / duplicate #\[backtrace\] attribute | two fields (or one twice) marked | mark one field |
 //! | #\[from\] is only supported on the source field, not any other field | `#[from]` beside a different `#[source]` | put `#[from]` on the source field |
 //! | deriving From requires no fields other than source and backtrace | `#[from]` next to other fields | drop `#[from]` and write `From` by hand, or remove the fields |
-//! | non-static lifetimes are not allowed in the source of an error, because `std::error::Error` requires the source is `dyn Error + 'static` | a borrowed source such as `&'a io::Error` | own the source, or borrow `'static` |
+//! | non-static lifetimes are not allowed in the source of an error, because `std::error::Error` requires the source is `dyn Error + 'static` | a borrowed source such as `&'a io::Error`, or a trait object that may borrow, `Box<dyn Error + 'a>` | own the source, or borrow `'static` |
 //! | not expected here; the #\[error(...)\] attribute belongs on top of a struct or an enum variant | a message on a field | move it to the struct or variant |
 //! | not expected here; the #\[source\] (#\[from\], #\[backtrace\]) attribute belongs on a specific field | a field attribute on the struct, enum or variant | move it to the field |
 //! | union as errors are not supported | the derive on a `union` | use a struct or an enum |
 //! | ambiguous reference to positional arguments by number in a tuple struct (tuple variant); change this to a named argument | `{0}` in a tuple type's message that also has positional arguments | name the argument: `{value}`, `value = ...` |
 //! | invalid format string: ... | a malformed message (`{`, `}`, a bad spec) | escape braces as `{{` and `}}`, fix the spec |
 //! | expected parentheses: #\[error(...)\] / expected attribute arguments in parentheses: #\[error(...)\] | `#[error]` or `#[error = "..."]` | write `#[error("...")]` |
-//! | expected one of: string literal, \`transparent\`, \`fmt\` | something else first in `#[error(...)]` | start with a message, `transparent` or `fmt = path` |
+//! | expected one of: string literal, \`transparent\`, \`fmt\` (and "did you mean \`transparent\`?" for a word close to one) | something else first in `#[error(...)]`, such as `#[error(transparant)]` | start with a message, `transparent` or `fmt = path` |
+//! | this struct has no field \`0\`; its fields are \`path\` and \`code\` (or variant \`Name\` has no field ...) | `.0` or `.name` in the arguments naming no field of the struct or variant | name one of the fields listed |
+//! | variant \`Two\` has no field \`code\`, which the enum's message shows; ... | an enum-level message showing `{code}`, a field of some variants, on a variant without it | give that variant a message of its own, or the field |
 //! | unexpected end of input, expected ... / unexpected token in attribute / unexpected token | an incomplete or overlong attribute (`#[error(fmt)]`, `#[source(x)]`) | complete it as the message says, or remove the extra tokens |
 //! | expected unsuffixed integer / number too large to fit in target type | a field member such as `.0u8` or a huge index in an argument | write a plain tuple index |
 //! | ``expected a path to the faultrix crate, like `::faultrix` or `my_crate::faultrix`, bare or in a string`` | `crate = ` followed by something other than a path (`1`, `a::<T>`, `"a::"`) | write the path to the crate: `crate = common::faultrix` or `crate = "common::faultrix"` |
@@ -650,7 +652,8 @@
 //! | `Vec<u8>` doesn't implement `std::fmt::Display` | `{bytes}` in a message, for a field whose type has no `Display` | use `{bytes:?}`, or an argument that formats it: `#[error("{}", .bytes.len())]` |
 //! | `u32` cannot be formatted with `:p`; only references and pointers can | `{x:p}` for a field that is not a reference or pointer | use another format (`{x:?}`, `{x:x}`) |
 //! | a #\[backtrace\] field must be a `Backtrace` or an `Option<Backtrace>`, not `String` | `#[backtrace] note: String` | drop `#[backtrace]`, or hold a `Backtrace` there |
-//! | an unknown name in an argument | `.x` or `{x}` naming no field of the struct or variant | name a field, or pass the value as a named argument |
+//! | cannot find value \`x\` in this scope | `{x}` in a message naming no field, argument or constant | name a field, or pass the value as a named argument |
+//! | cannot find attribute \`eror\` in this scope | a misspelt helper attribute (`#[eror(...)]`, `#[sorce]`) | the attribute rustc suggests: `error`, `source`, `from`, `backtrace` |
 //!
 //! # Seeing the generated code
 //!

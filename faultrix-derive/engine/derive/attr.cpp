@@ -39,6 +39,50 @@ struct Keyword {
 constexpr Keyword kTransparent{"transparent", "`transparent`", "expected `transparent`"};
 constexpr Keyword kFmt{"fmt", "`fmt`", "expected `fmt`"};
 
+// The edit distance between two short words, ignoring ASCII case: one
+// insertion, deletion, substitution or swap of neighbours counts as one.
+// Words longer than the table are as far as can be.
+size_t edit_distance(Str a, Str b) {
+  constexpr size_t kMax = 24;
+  if (a.size() >= kMax || b.size() >= kMax) return kMax;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  size_t d[kMax + 1][kMax + 1];
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      size_t best = d[i - 1][j - 1] + cost;
+      if (d[i - 1][j] + 1 < best) best = d[i - 1][j] + 1;
+      if (d[i][j - 1] + 1 < best) best = d[i][j - 1] + 1;
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]) &&
+          d[i - 2][j - 2] + 1 < best) {
+        best = d[i - 2][j - 2] + 1;
+      }
+      d[i][j] = best;
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "expected one of: ..." for a word that is not one of the forms, with the
+// form it most likely misspells: within one edit, two for the longer word.
+Diagnostic with_suggestion(const Diagnostic& error, const Cursor& c) {
+  const Token* t = c.peek_token();
+  if (t == nullptr || !t->is_ident()) return error;
+  const Keyword* close = nullptr;
+  for (const Keyword* k : {&kTransparent, &kFmt}) {
+    size_t allowed = k->word.size() >= 6 ? 2 : 1;
+    if (edit_distance(t->text, k->word) <= allowed) close = k;
+  }
+  if (close == nullptr) return error;
+  String text(error.message());
+  text += "; did you mean ";
+  text += close->display;
+  text += '?';
+  return Diagnostic::between(error.start, error.end, move(text));
+}
+
 // #[source] and #[backtrace] take no arguments. The error points at what
 // follows the path: the opening delimiter of a list, or the `=`.
 Status require_bare(const tree::Attribute& attr) {
@@ -127,7 +171,7 @@ Status parse_error_attribute(Attrs& attrs, const tree::Attribute& attr) {
   } else if (kFmt.peek(la)) {
     FX_TRY(parse_fmt_form(attrs, attr, c));
   } else {
-    return la.error();
+    return with_suggestion(la.error(), c);
   }
   return c.expect_end();
 }

@@ -50,6 +50,10 @@ struct Display {
   // (binding identifier, value tokens), in creation order. The identifier is
   // a one-token stream.
   Vec<Pair<TokenStream, TokenStream>> local_bindings;
+  // Named placeholders that name no field (nor an explicit argument): left
+  // to the formatting macro, and checked against the other variants where
+  // the message is the enum's.
+  Vec<MemberUnraw> unknown_names;
 };
 
 // #[error(fmt = path)]

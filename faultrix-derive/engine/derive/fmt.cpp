@@ -99,6 +99,7 @@ struct Rewrite {
   SortedSet<IdentUnraw> bound_names;
   SortedSet<Pair<uint32_t, Trait>> formatted_fields;
   Vec<Pair<TokenStream, TokenStream>> local_bindings;
+  Vec<MemberUnraw> unknown_names;
   bool uses_display_adapter = false;
   bool formats_self = false;
 };
@@ -275,6 +276,7 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
     long index = find_field(fields, member);
     if (index < 0) {
       rw.output += member.text();
+      if (member.is_named()) rw.unknown_names.push_back(member);
       continue;
     }
     bind_field(rw, args, fields, static_cast<uint32_t>(index), member, format_spec, trait, span);
@@ -290,6 +292,7 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
   display.formats_self = rw.formats_self;
   display.formatted_fields = move(rw.formatted_fields);
   display.local_bindings = move(rw.local_bindings);
+  display.unknown_names = move(rw.unknown_names);
   return {};
 }
 

@@ -23,6 +23,91 @@ Diagnostic at_attribute(const tree::Attribute* attr, const char* message) {
 // 'static, so an elided lifetime in a source counts as borrowed.
 bool is_non_static(const Token* lifetime) { return lifetime != nullptr && lifetime->text != "static"; }
 
+// Whether a trait object (`dyn Error + 'a`) is bounded by a lifetime other
+// than 'static: a `'x` among its bounds, not inside generic arguments or a
+// `for<...>` binder.
+bool has_non_static_bound(const tree::Type& object) {
+  int angle = 0;
+  for (const Token* t = object.tokens.begin; t != object.tokens.end; t = t->next()) {
+    if (t->is_punct('<')) {
+      ++angle;
+    } else if (t->is_punct('>')) {
+      if (angle > 0) --angle;
+    } else if (angle == 0 && t->is_punct('\'') && t->next() != object.tokens.end && t->next()->is_ident()) {
+      if (is_non_static(t->next())) return true;
+    }
+  }
+  return false;
+}
+
+// "`a`, `b` and `c`": the fields of a struct or variant, as the messages
+// about a missing field list them.
+String field_list(const Vec<Field>& fields) {
+  String out;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += i + 1 == fields.size() ? " and " : ", ";
+    out += '`';
+    out += fields[i].member.text();
+    out += '`';
+  }
+  return out;
+}
+
+// "this struct" or "variant `Name`": what a message about a field names.
+String container_name(const Token* variant) {
+  if (variant == nullptr) return "this struct";
+  String out = "variant `";
+  out += variant->text;
+  out += '`';
+  return out;
+}
+
+// A `.name` or `.0` in a message's arguments stands for a field, and the
+// derive knows the fields: one that names none is reported at the member,
+// with the fields there are. `variant` is null for a struct.
+Status check_argument_members(const Display& display, const Vec<Field>& fields, const Token* variant) {
+  for (const ShorthandLocal& local : display.arg_locals) {
+    bool found = false;
+    for (const Field& field : fields) found = found || field.member == local.member;
+    if (found) continue;
+    String text = container_name(variant);
+    text += " has no field `";
+    text += local.member.text();
+    text += '`';
+    if (fields.empty()) {
+      text += "; it has no fields";
+    } else {
+      text += "; its fields are ";
+      text += field_list(fields);
+    }
+    return Diagnostic::at(display.arg_tokens.entries()[local.entry].span, move(text));
+  }
+  return {};
+}
+
+// A message on the enum serves every variant without one of its own. A
+// placeholder in it that names a field of one variant is meant as that
+// field in all of them: a variant without it is reported, by name. (A name
+// that is no variant's field may be a constant in scope, and is left to the
+// formatting macro.)
+Status check_inherited_placeholders(const Enum& item, const Variant& variant) {
+  if (!item.attrs.display || !variant.attrs.display) return {};
+  if (variant.attrs.display->attr != item.attrs.display->attr) return {};
+  for (const MemberUnraw& name : variant.attrs.display->unknown_names) {
+    for (const Variant& other : item.variants) {
+      bool has_it = false;
+      for (const Field& field : other.fields) has_it = has_it || field.member == name;
+      if (!has_it) continue;
+      String text = container_name(variant.ident);
+      text += " has no field `";
+      text += name.text();
+      text += "`, which the enum's message shows; give the variant a message of its own, or the field";
+      return Diagnostic::at(variant.ident->span, move(text));
+    }
+  }
+  return {};
+}
+
 }  // namespace valid_detail
 
 using valid_detail::at_attribute;
@@ -37,11 +122,14 @@ bool contains_non_static_lifetime(const tree::Type& written) {
       if (valid_detail::is_non_static(ty.lifetime)) return true;
       continue;
     }
-    // Trait objects carry their lifetime as a bound, which the conversion
-    // to `dyn Error + 'static` checks by itself. Of a path, only the last
-    // segment's arguments can hold a borrow that the source conversion
-    // would carry; earlier segments and a qualified self are paths to the
-    // type, not parts of it.
+    // A trait object carries its lifetime as a bound: `dyn Error + 'a`.
+    if (ty.kind == tree::Type::Kind::TraitObject) {
+      if (valid_detail::has_non_static_bound(ty)) return true;
+      continue;
+    }
+    // Of a path, only the last segment's arguments can hold a borrow that
+    // the source conversion would carry; earlier segments and a qualified
+    // self are paths to the type, not parts of it.
     if (ty.kind != tree::Type::Kind::Path || ty.path.segments.empty()) continue;
     const tree::PathSegment& last = ty.path.segments.back();
     if (last.args_kind != tree::PathSegment::Args::Angle) continue;
@@ -181,6 +269,7 @@ Status Struct::validate() const {
   }
   FX_TRY(check_field_attrs(fields));
   for (const Field& field : fields) FX_TRY(field.validate());
+  if (attrs.display) FX_TRY(valid_detail::check_argument_members(*attrs.display, fields, nullptr));
   return {};
 }
 
@@ -201,6 +290,7 @@ Status Variant::validate() const {
   }
   FX_TRY(check_field_attrs(fields));
   for (const Field& field : fields) FX_TRY(field.validate());
+  if (attrs.display) FX_TRY(valid_detail::check_argument_members(*attrs.display, fields, ident));
   return {};
 }
 
@@ -213,6 +303,7 @@ Status Enum::validate() const {
     if (display && !variant.attrs.display && !variant.attrs.transparent && !variant.attrs.fmt) {
       return Diagnostic::over(variant.node->tokens, "missing #[error(\"...\")] display attribute");
     }
+    FX_TRY(valid_detail::check_inherited_placeholders(*this, variant));
   }
   return {};
 }

@@ -89,6 +89,26 @@ TEST_F(ValidTest, EveryMessageAtItsSpan) {
        "#[error(fmt = f)]"},
       {"enum E { #[error(\"a\")] A, /// doc\n B(u8) }", "missing #[error(\"...\")] display attribute",
        "/// doc\n B(u8)"},
+      {"struct S { #[source] a: Box<dyn Error + Send + 'a> }",
+       "non-static lifetimes are not allowed in the source of an error, because std::error::Error requires "
+       "the source is dyn Error + 'static",
+       "Box<dyn Error + Send + 'a>"},
+      // A `.member` in the arguments names a field: the derive knows them.
+      {"#[error(\"{}\", .0)] struct S { path: P, code: u8 }",
+       "this struct has no field `0`; its fields are `path` and `code`", "0"},
+      {"#[error(\"{}\", .1.len())] struct S(String);", "this struct has no field `1`; its fields are `0`",
+       "1"},
+      {"#[error(\"{}\", .name)] struct S;", "this struct has no field `name`; it has no fields", "name"},
+      {"enum E { #[error(\"{}\", .x + 1)] A { a: u8, b: u8, c: u8 } }",
+       "variant `A` has no field `x`; its fields are `a`, `b` and `c`", "x"},
+      // The enum's message in a variant that lacks one of its fields: at
+      // the variant, by name.
+      {"#[error(\"code {code}\")] enum E { One { code: u8 }, Two { other: u8 }, Three(u8) }",
+       "variant `Two` has no field `code`, which the enum's message shows; give the variant a message of its "
+       "own, or the field",
+       "Two"},
+      {"#[error(\"{}\", .code)] enum E { One { code: u8 }, Two(u8) }",
+       "variant `Two` has no field `code`; its fields are `0`", "code"},
   };
   expect_errors(cases, [this](const char* source) { return validate(source); });
 }
@@ -156,7 +176,12 @@ TEST_F(ValidTest, ValidItems) {
       "struct S { #[from] #[source] a: E }",
       // Lifetimes that a 'static source can carry, or that are not looked at.
       "struct S { #[source] a: &'static E }",
-      "struct S { #[source] a: Box<dyn Error + 'a> }",
+      "struct S { #[source] a: Box<dyn Error + Send + 'static> }",
+      // A name that is no variant's field may be a constant; one that a
+      // variant's own message shows is its own business.
+      "#[error(\"{LIMIT} {code}\")] enum E { #[error(\"one\")] One { code: u8 }, Two { code: u8 } }",
+      "#[error(\"{LIMIT}\")] enum E { One { code: u8 }, Two }",
+      "#[error(\"{code}\", code = 1)] enum E { One { code: u8 }, Two }",
       "struct S { #[source] a: Wrapper<'static, E> }",
       "struct S { #[source] a: other<'a>::E }",
       "struct S { source: &'a E }",
@@ -231,8 +256,15 @@ TEST_F(ValidTest, NonStaticLifetimes) {
       // Other kinds of argument are skipped.
       {"Map<Item = &'a E>", false},
       {"Arr<3>", false},
+      // A trait object's lifetime bound, where a generic argument holds it.
+      {"Box<dyn Error + 'a>", true},
+      {"Box<dyn Error + Send + '_>", true},
+      {"Box<dyn Error + Send + 'static>", false},
+      {"Box<dyn Error + Send + Sync>", false},
+      {"Arc<dyn Trait<'a> + Send>", false},
+      {"Box<dyn for<'b> Fn(&'b u8) -> Box<u8> + Send>", false},
+      {"Option<Box<dyn 'a + Error>>", true},
       // Other kinds of type are not looked at.
-      {"Box<dyn Error + 'a>", false},
       {"(&'a E, u8)", false},
       {"[&'a E]", false},
       {"(&'a E)", false},

@@ -14,6 +14,13 @@ pub enum BorrowedFrom<'a> {
     Wrapped(#[from] Wrapper<'a>),
 }
 
+#[derive(Error, Debug)]
+#[error("x")]
+pub struct BorrowingTraitObject<'a> {
+    #[source]
+    cause: Box<dyn std::error::Error + Send + 'a>,
+}
+
 #[derive(Debug)]
 pub struct Wrapper<'a>(&'a str);
 
