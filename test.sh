@@ -164,10 +164,8 @@ campaign() { # label options...
 # Shapes the derive still gets wrong, each left out by name until its fix
 # lands (campaign/findings.md says what fails):
 #   auto-trait-source: a `dyn Error + UnwindSafe` (and other auto traits)
-#     source has no `as_dyn_error`;
-#   width-field-macro: a width `name$` naming a field is not found when the
-#     message comes from a macro's caller.
-open_shapes=auto-trait-source,width-field-macro
+#     source has no `as_dyn_error`.
+open_shapes=auto-trait-source
 
 section "random-input campaign: 2 batches from seed 9, then 1 on nightly (RUSTC_BOOTSTRAP=1)"
 campaign stable --seed 9 --batches 2 --items 150 --skip "$open_shapes"

@@ -30,7 +30,6 @@ SKIPPABLE = {
     "many-segments": "messages of 12 to 60 segments",
     "no-std": "a crate of items built against the runtime without std",
     "auto-trait-source": "`dyn Error` sources with further auto traits (UnwindSafe, Unpin, ...)",
-    "width-field-macro": "a width or precision `name$` naming a field, in a message from a macro",
     "dot-field-macro": "`.field` format arguments that reach the derive through a macro",
     "formatter-field": "fields named like the formatter parameter (`__formatter`)",
     "backtrace-plain-field": "misuse: #[backtrace] on a field that is neither backtrace nor source",
@@ -933,14 +932,6 @@ def gen_valid(rng, edition, skip, nightly=False, nostd=False):
             item.macro = "types"
         if item.macro == "message" and any(m.message.args for m in msgs):
             families.add("dot-field-macro")
-        every = msgs + ([item.enum_template] if item.enum_template and item.enum_template.message else [])
-        if item.macro in ("message", "fragments") and "width-field-macro" in skip and any(
-                src[0] == "field" for m in every for s in m.message.segments if s[0] == "wp"
-                for src in s[2].counted()):
-            # A width or precision `name$` that names a field is not found
-            # when the message comes from a macro's caller: open, see
-            # findings.md.
-            item.macro = "types"
         families.add("macro-" + item.macro)
     return item
 

@@ -165,3 +165,48 @@ fn message_arguments_from_the_caller() {
     assert_eq!(PositionalFromCaller(1, 2).to_string(), "2 then 1");
     assert_eq!(FieldFromCaller { width: 7 }.to_string(), "value 7");
 }
+
+// Widths and precisions that name fields (`name$`), in a message written by
+// the macro's caller: the formatting macro looks the name up where the
+// message is, not where the fields are declared.
+macro_rules! counted_message {
+    ($name:ident, $variants:ident, $($message:tt)*) => {
+        #[derive(Error, Debug)]
+        #[error($($message)*)]
+        pub struct $name {
+            pub value: f64,
+            pub width: usize,
+            pub digits: usize,
+        }
+
+        #[derive(Error, Debug)]
+        pub enum $variants {
+            #[error($($message)*)]
+            Named { value: f64, width: usize, digits: usize },
+        }
+    };
+}
+
+counted_message!(CountedFromCaller, CountedVariants, "[{value:>width$.digits$}] {width}");
+
+macro_rules! counted_literal {
+    ($name:ident, $message:literal) => {
+        #[derive(Error, Debug)]
+        #[error($message, .value)]
+        pub struct $name {
+            pub value: f64,
+            pub digits: usize,
+        }
+    };
+}
+
+counted_literal!(PrecisionFromCaller, "{:.digits$}");
+
+#[test]
+fn widths_and_precisions_named_by_the_caller() {
+    let e = CountedFromCaller { value: 2.5, width: 7, digits: 2 };
+    assert_eq!(e.to_string(), "[   2.50] 7");
+    let e = CountedVariants::Named { value: 2.5, width: 6, digits: 1 };
+    assert_eq!(e.to_string(), "[   2.5] 6");
+    assert_eq!(PrecisionFromCaller { value: 1.0, digits: 3 }.to_string(), "1.000");
+}

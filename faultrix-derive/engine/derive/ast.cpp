@@ -77,9 +77,19 @@ Result<Variant> Variant::from_parsed(const tree::Variant& variant, const ParamsI
 
 namespace ast_detail {
 
-void mark_field_named(Vec<Field>& fields, Str name) {
+// Marks the field called `name`; `count_context` is the message's span for
+// a name that a width or precision `name$` gives, or none for a name that
+// the argument tokens give.
+void mark_field_named(Vec<Field>& fields, Str name, const Span* count_context) {
   for (Field& field : fields) {
-    if (field.member.is_named() && field.member.ident().stripped() == name) field.named_in_args = true;
+    if (!field.member.is_named() || field.member.ident().stripped() != name) continue;
+    if (count_context == nullptr) {
+      field.named_by_count_only = false;
+    } else if (!field.named_in_args) {
+      field.named_by_count_only = true;
+      field.count_context = *count_context;
+    }
+    field.named_in_args = true;
   }
 }
 
@@ -104,7 +114,7 @@ void mark_fields_named_in_args(Vec<Field>& fields, const Display& display) {
       Str rest = message.substr(pos);
       Str name = take_ident(rest);
       pos += name.size();
-      if (!rest.empty() && rest.front() == '$') mark_field_named(fields, name);
+      if (!rest.empty() && rest.front() == '$') mark_field_named(fields, name, &display.message_token.span);
     }
   }
 
@@ -115,7 +125,7 @@ void mark_fields_named_in_args(Vec<Field>& fields, const Display& display) {
     bool rewritten = false;
     for (const ShorthandLocal& local : display.arg_locals) rewritten = rewritten || local.entry == i;
     if (rewritten) continue;
-    mark_field_named(fields, strip_raw_prefix(t.text));
+    mark_field_named(fields, strip_raw_prefix(t.text), nullptr);
   }
 }
 

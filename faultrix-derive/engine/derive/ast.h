@@ -36,9 +36,16 @@ struct Field {
   const tree::Type* ty = nullptr;
   bool uses_type_param = false;
   // Whether the explicit arguments of the message that applies to this
-  // field's struct or variant name it bare (`code` in `"{}", code + 1`):
-  // only then is a named field bound under its own name (see field_local).
+  // field's struct or variant name it bare (`code` in `"{}", code + 1`), or
+  // a width or precision `code$` of its format string does: only then is a
+  // named field bound under its own name (see field_local).
   bool named_in_args = false;
+  // Whether only a width or precision `name$` names it. The formatting macro
+  // captures such a name where the message is written, which a macro may
+  // put apart from the fields: the binding then resolves at the message
+  // (`count_context`, the message literal's span).
+  bool named_by_count_only = false;
+  Span count_context;
 
   static Result<Field> from_parsed(uint32_t position, const tree::Field& field, const ParamsInScope& scope);
   static Result<Vec<Field>> multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope);

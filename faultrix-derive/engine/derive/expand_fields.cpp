@@ -8,6 +8,17 @@
 #include "derive/expand.h"
 #include "tokens/span.h"
 
+namespace fx::expand_fields_detail {
+
+// Where a field bound under its own name resolves: at its member, or at
+// the message for a field that only a width or precision names (a format
+// string cannot write a raw name, so that name is never raw).
+Span own_name_context(const Field& field) {
+  return field.named_by_count_only ? field.count_context : field.member.span();
+}
+
+}  // namespace fx::expand_fields_detail
+
 namespace fx {
 
 // A named field gets an internal local unless the message's arguments name
@@ -32,6 +43,10 @@ void field_local(const Field& field, TokenStream& out) {
     out.ident(internal_local_text(member), mixed_site());
     return;
   }
+  if (field.named_by_count_only) {
+    out.ident(member.ident().stripped(), resolved_at(member.span(), field.count_context));
+    return;
+  }
   if (member.is_named()) {
     member.to_tokens(out);
     return;
@@ -47,7 +62,7 @@ void field_local(const Field& field, Span location, TokenStream& out) {
     out.ident(internal_local_text(member), resolved_at(location, mixed_site()));
     return;
   }
-  out.ident(member.local_text(), resolved_at(location, member.span()));
+  out.ident(member.local_text(), resolved_at(location, expand_fields_detail::own_name_context(field)));
 }
 
 TokenStream self_member(const MemberUnraw& member, Span span) {
