@@ -161,15 +161,12 @@ campaign() { # label options...
   fi
 }
 
-# Shapes the derive still gets wrong, each left out by name until its fix
-# lands (campaign/findings.md says what fails):
-#   auto-trait-source: a `dyn Error + UnwindSafe` (and other auto traits)
-#     source has no `as_dyn_error`.
-open_shapes=auto-trait-source
-
 section "random-input campaign: 2 batches from seed 9, then 1 on nightly (RUSTC_BOOTSTRAP=1)"
-campaign stable --seed 9 --batches 2 --items 150 --skip "$open_shapes"
-campaign nightly --nightly --seed 9 --batches 1 --items 150 --skip "$open_shapes"
+# Every family runs: the faults the campaign found are fixed
+# (campaign/findings.md). A family the derive gets wrong again would be
+# left out here with `--skip name` until its fix lands.
+campaign stable --seed 9 --batches 2 --items 150
+campaign nightly --nightly --seed 9 --batches 1 --items 150
 
 section "formatting"
 if ! command -v clang-format >/dev/null; then

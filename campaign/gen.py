@@ -687,8 +687,12 @@ def add_source(rng, item, c, skip, families):
              for f in v.fields if v.from_field is not None}
     optional = rng.random() < 0.2
     if value.startswith("boxed("):
-        # A value of the boxed trait-object type itself, as From takes it.
-        value = "{ let b: %s = Box::new(%s); b }" % (ty, value[len("boxed("):-1])
+        value = "Box::new(%s)" % value[len("boxed("):-1]
+    if ty.startswith("Box<dyn"):
+        # A value of the boxed trait-object type itself, as From takes it:
+        # with two such From impls, a bare `Box::from(..)` would leave the
+        # conversion's argument type open.
+        value = "{ let b: %s = %s; b }" % (ty, value)
     src = Field(None, ty, value, ["Display", "Debug"], is_source=True)
     src.reach = reach
     if optional:
