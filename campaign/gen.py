@@ -1844,8 +1844,14 @@ def malformed_error(rng, edition):
     if form == "empty":
         v.attrs.append("#[error(%s]" % mark(")"))
         return item, "unexpected end of input, expected one of: string literal, `transparent`, `fmt`"
-    v.attrs.append("#[error(%s)]" % mark(rng.choice(["123", "b\"x\"", "transparentx", "'c'"])))
-    return item, "expected one of: string literal, `transparent`, `fmt`"
+    word = rng.choice(["123", "b\"x\"", "transparentx", "'c'"])
+    v.attrs.append("#[error(%s)]" % mark(word))
+    expected = "expected one of: string literal, `transparent`, `fmt`"
+    # A word within an edit or two of a form's is suggested.
+    suggestion = {"transparentx": "transparent"}.get(word)
+    if suggestion:
+        expected += "; did you mean `%s`?" % suggestion
+    return item, expected
 
 
 @misuse
