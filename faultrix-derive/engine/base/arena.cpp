@@ -253,6 +253,52 @@ bool Arena::made_since_anywhere(const Mark& m, const void* p) const {
   return false;
 }
 
+bool Arena::keep_large(Mark& m, void* block) {
+  // The blocks made since the mark are the first of the list; `block`
+  // moves behind the last of them.
+  size_t since = large_count_ - m.large_count;
+  char* prev = nullptr;
+  char* b = large_;
+  size_t i = 0;
+  for (; i < since && b != block; ++i) {
+    prev = b;
+    b = arena_detail::links_of(b).next;
+  }
+  if (i == since) return false;
+  char* last = prev;
+  for (char* n = arena_detail::links_of(b).next; i + 1 < since; ++i) {
+    last = n;
+    n = arena_detail::links_of(n).next;
+  }
+  if (last != prev) {
+    // Unlinks `b`, then links it in after `last`.
+    arena_detail::LargeLinks links = arena_detail::links_of(b);
+    if (links.prev != nullptr) {
+      arena_detail::LargeLinks p = arena_detail::links_of(links.prev);
+      p.next = links.next;
+      arena_detail::set_links(links.prev, p);
+    } else {
+      large_ = links.next;
+    }
+    arena_detail::LargeLinks n = arena_detail::links_of(links.next);
+    n.prev = links.prev;
+    arena_detail::set_links(links.next, n);
+    arena_detail::LargeLinks l = arena_detail::links_of(last);
+    links.prev = last;
+    links.next = l.next;
+    if (l.next != nullptr) {
+      arena_detail::LargeLinks after = arena_detail::links_of(l.next);
+      after.prev = b;
+      arena_detail::set_links(l.next, after);
+    }
+    l.next = b;
+    arena_detail::set_links(last, l);
+    arena_detail::set_links(b, links);
+  }
+  ++m.large_count;
+  return true;
+}
+
 TempScope::TempScope() : arena_(&arena_detail::installed()), mark_(arena_->mark()) {}
 
 void TempScope::release() {

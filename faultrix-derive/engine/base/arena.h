@@ -69,6 +69,11 @@ class Arena {
     }
     return made_since_anywhere(m, p);
   }
+  // Moves `block`, a large block made since `m`, out of what releasing `m`
+  // takes back: it belongs to what held the arena before the mark from
+  // then on, as if it had been made before it. Returns false, changing
+  // nothing, for any other block.
+  bool keep_large(Mark& m, void* block);
   // Bytes the arena holds from the system: its chunks and large blocks.
   size_t held() const { return held_; }
 
@@ -120,6 +125,8 @@ class TempScope {
 
   // Releases now; the scope ends here (a second call does nothing).
   void release();
+  // Arena::keep_large for this scope.
+  bool keep_large(void* block) { return open_ && arena_->keep_large(mark_, block); }
   // Whether `p` points into memory handed out inside this scope.
   bool made_here(const void* p) const { return open_ && arena_->made_since(mark_, p); }
 

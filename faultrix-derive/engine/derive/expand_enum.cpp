@@ -92,51 +92,60 @@ TokenStream impl_enum(const Enum& input) {
 
   const tree::Generics& generics = *input.generics;
   ImplHeader header = impl_header(generics, *input.ident);
+  TokenStream out;
+  // The impls are written into `made`; everything else made here is a
+  // temporary, and the call keeps `made` alone.
+  TempScope scope;
   InferredBounds error_bounds;
   TokenStream methods = source_method(input, header.ty, error_bounds);
   methods.append(provide_method(input, header.ty));
+  for (const Variant& variant : input.variants) {
+    insert_backtrace_bounds(variant.fields, variant.source_field(), error_bounds);
+  }
+  TokenStream made;
+  derived_error_impl(generics, header, error_bounds, methods, made);
 
-  TokenStream display;
   if (input.has_display()) {
     InferredBounds display_bounds;
     bool adapter = false;
-    TokenStream arms;
     for (const Variant& variant : input.variants) {
       if (variant.attrs.display && variant.attrs.display->uses_display_adapter) adapter = true;
       add_display_bounds(variant, display_bounds);
-      // An arm takes a few hundred temporaries to build and keeps only its
-      // tokens, so a large enum's memory follows its output, not its
-      // temporaries.
-      TempScope scope;
-      append_kept(arms, display_arm(header.ty, variant), scope);
     }
-    TokenStream use_adapter = use_as_display(adapter);
-    // An enum without variants has no value to match on: `match *self {}`
-    // is how the uninhabited case type-checks.
-    TokenStream void_deref;
-    if (input.variants.empty()) void_deref.punct('*', Spacing::Alone);
-    TokenStream body = fmt_body.expand(
-        {{"use_as_display", use_adapter}, {"void_deref", void_deref}, {"display_arms", arms}});
-    display_impl(header, display_bounds.augment_where_clause(generics), TokenStream(), body, display);
+    TokenStream body;
+    {
+      // The arms are copied into the body, so they go once it is written.
+      TempScope arms_scope;
+      TokenStream arms;
+      for (const Variant& variant : input.variants) {
+        // An arm takes a few hundred temporaries to build and keeps only
+        // its tokens, so a large enum's memory follows its output, not its
+        // temporaries.
+        TempScope arm_scope;
+        append_kept(arms, display_arm(header.ty, variant), arm_scope);
+      }
+      TokenStream use_adapter = use_as_display(adapter);
+      // An enum without variants has no value to match on: `match *self {}`
+      // is how the uninhabited case type-checks.
+      TokenStream void_deref;
+      if (input.variants.empty()) void_deref.punct('*', Spacing::Alone);
+      append_kept(body,
+                  fmt_body.expand(
+                      {{"use_as_display", use_adapter}, {"void_deref", void_deref}, {"display_arms", arms}}),
+                  arms_scope);
+    }
+    display_impl(header, display_bounds.augment_where_clause(generics), TokenStream(), body, made);
   }
 
-  TokenStream froms;
   for (const Variant& variant : input.variants) {
     const Field* from_field = variant.from_field();
     if (from_field == nullptr) continue;
     TokenStream constructor = header.ty;
     constructor.puncts("::");
     constructor.append_tree(variant.ident);
-    froms.append(from_impl(generics, header, constructor, *from_field, variant.distinct_backtrace_field()));
+    made.append(from_impl(generics, header, constructor, *from_field, variant.distinct_backtrace_field()));
   }
-
-  for (const Variant& variant : input.variants) {
-    insert_backtrace_bounds(variant.fields, variant.source_field(), error_bounds);
-  }
-  TokenStream out;
-  derived_error_impl(generics, header, error_bounds, methods, out);
-  out.append(display);
-  out.append(froms);
+  append_kept(out, move(made), scope);
   return out;
 }
 

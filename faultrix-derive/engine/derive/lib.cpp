@@ -9,7 +9,9 @@
 
 namespace fx {
 
-TokenStream derive_error(const TokenStream& input) {
+namespace lib_detail {
+
+TokenStream derive_parsed(const TokenStream& input) {
   Result<tree::DeriveInput> parsed = parse_derive_input(input);
   if (parsed.ok()) return derive(parsed.value());
   // A body nested past the limit is valid code the derive refuses. The
@@ -22,6 +24,17 @@ TokenStream derive_error(const TokenStream& input) {
     if (head.ok()) return fallback::expand(head.value(), parsed.error());
   }
   return to_compile_error(parsed.error());
+}
+
+}  // namespace lib_detail
+
+TokenStream derive_error(const TokenStream& input) {
+  // The syntax tree, the model and every temporary go once the output is
+  // written, before the caller encodes it.
+  TokenStream out;
+  TempScope scope;
+  append_kept(out, lib_detail::derive_parsed(input), scope);
+  return out;
 }
 
 }  // namespace fx

@@ -141,9 +141,9 @@ TEST_F(DeepNestingTest, MemoryAtTheDeepestNestingIsLinearInTheInput) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     std::string item = kind.item(kMaxDepth);
-    size_t before = ctx().arena().held();
+    size_t before = ctx().held();
     TokenStream out = derive_on_engine_stack(lex(item));
-    size_t held = ctx().arena().held() - before;
+    size_t held = ctx().held() - before;
     EXPECT_LT(held, 1024 * item.size()) << held << " bytes for " << item.size() << " bytes of input";
   }
 }

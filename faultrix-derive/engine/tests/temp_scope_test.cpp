@@ -22,7 +22,7 @@ TEST(TempScopeTest, ReleaseTakesBackChunksAndLargeBlocksMadeInside) {
   char* before = static_cast<char*>(arena_alloc(100));
   std::memset(before, 'b', 100);
   void* large_before = arena_alloc(100 * 1024);
-  size_t held = ctx.arena().held();
+  size_t held = ctx.held();
   void* first_inside = nullptr;
   {
     TempScope outer;
@@ -42,10 +42,10 @@ TEST(TempScopeTest, ReleaseTakesBackChunksAndLargeBlocksMadeInside) {
       EXPECT_TRUE(outer.made_here(small));
     }
     EXPECT_TRUE(outer.made_here(small));
-    EXPECT_GT(ctx.arena().held(), held);
+    EXPECT_GT(ctx.held(), held);
   }
   // What is left is what was there, and one spare chunk at most.
-  EXPECT_LE(ctx.arena().held(), held + 1024 * 1024 + 64);
+  EXPECT_LE(ctx.held(), held + 1024 * 1024 + 64);
   EXPECT_EQ(std::string(before, 100), std::string(100, 'b'));
   // The arena hands out memory again where the scope's began.
   EXPECT_EQ(arena_alloc(64), first_inside);
@@ -60,7 +60,7 @@ TEST(TempScopeTest, RepeatedScopesHoldOnePieceAtATime) {
   for (int piece = 0; piece < 2000; ++piece) {
     TempScope scope;
     for (int i = 0; i < 20; ++i) arena_alloc(3000);
-    if (ctx.arena().held() > peak) peak = ctx.arena().held();
+    if (ctx.held() > peak) peak = ctx.held();
   }
   EXPECT_LT(peak, size_t{2} * 1024 * 1024);
 }
@@ -133,7 +133,7 @@ TEST(TempScopeTest, KeptTokensCarryTheirTextsOut) {
     TokenStream inner;
     inner.literal("\"text\"");
     made.group(Delimiter::Parenthesis, inner);
-    append_kept(into, made, scope);
+    append_kept(into, move(made), scope);
     // Overwrites whatever the scope's memory held.
     for (int i = 0; i < 10; ++i) std::memset(arena_alloc(4096), 'x', 4096);
   }
@@ -141,15 +141,53 @@ TEST(TempScopeTest, KeptTokensCarryTheirTextsOut) {
   EXPECT_EQ(into.entry_count(), 6u);
 }
 
-TEST(TempScopeTest, KeepingIntoATemporaryIsAnInternalError) {
+// A large stream kept into an empty one is taken over, not copied, and
+// survives the release of everything else the scope made.
+TEST(TempScopeTest, ALargeKeptStreamIsTakenOver) {
   Context ctx;
   ContextScope installed(ctx);
-  TempScope scope;
+  arena_alloc(100 * 1024);
+  size_t inside = 0;
   TokenStream into;
-  into.ident("x");
+  const Token* block = nullptr;
+  {
+    TempScope scope;
+    for (int i = 0; i < 3; ++i) arena_alloc(200 * 1024);
+    TokenStream made;
+    for (int i = 0; i < 5000; ++i) made.ident("t" + to_string(static_cast<uint64_t>(i)));
+    block = made.begin();
+    inside = ctx.held();
+    append_kept(into, move(made), scope);
+  }
+  EXPECT_EQ(into.begin(), block);
+  ASSERT_EQ(into.entry_count(), 5000u);
+  EXPECT_EQ(std::string(into.begin()[4999].text), "t4999");
+  // The three large temporaries are gone; the stream's block stays.
+  EXPECT_GE(inside - ctx.held(), 3 * 200 * 1024u);
+  // It is the call's now: a later scope does not take it back.
+  { TempScope later; }
+  EXPECT_EQ(std::string(into.begin()[0].text), "t0");
+}
+
+TEST(TempScopeTest, KeepingIntoATemporaryOrTemporaryTextIsAnInternalError) {
+  Context ctx;
+  ContextScope installed(ctx);
+  {
+    TempScope scope;
+    TokenStream into;
+    into.ident("x");
+    TokenStream made;
+    made.ident("y");
+    EXPECT_THROW(append_kept(into, move(made), scope), InternalError);
+  }
+  FX_REQUIRE_CHECKED();
+  TokenStream into;
+  TempScope scope;
+  String text("temporary");
   TokenStream made;
-  made.ident("y");
-  EXPECT_THROW(append_kept(into, made, scope), InternalError);
+  made.ident("x");
+  made.mutable_entries()[0].text = text;
+  EXPECT_THROW(append_kept(into, move(made), scope), InternalError);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ Context* Context::current_or_null() { return g_current; }
 
 Str Context::intern(Str text) {
   if (text.empty()) return Str();
-  char* dest = static_cast<char*>(arena_.alloc(text.size()));
+  char* dest = static_cast<char*>(texts_.alloc(text.size()));
   std::memcpy(dest, text.data(), text.size());
   return Str(dest, text.size());
 }

@@ -45,10 +45,12 @@ class Context {
   // The installed context, or nullptr when none is.
   static Context* current_or_null();
 
-  // Copies text into the arena; the view lives as long as the context.
+  // Copies text into the context; the view lives as long as the context,
+  // whatever temporary scope (arena.h) it was made in: token texts are
+  // interned, so a token stream kept out of a scope needs no text copied.
   Str intern(Str text);
-  // The arena, for measuring what a call holds.
-  const Arena& arena() const { return arena_; }
+  // Bytes the call holds: its arena and its interned text.
+  size_t held() const { return arena_.held() + texts_.held(); }
 
   // Declares the host spans after construction (the bridge learns their
   // number from the buffer it decodes inside the context). Only before any
@@ -107,6 +109,8 @@ class Context {
   Str source_;
   // Everything the call builds; ContextScope installs it.
   Arena arena_;
+  // Interned text. Never installed, so no scope takes it back.
+  Arena texts_;
   friend class ContextScope;
 };
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/arena.h"
+#include "base/check.h"
 #include "base/fail.h"
 #include "base/str.h"
 #include "base/vec.h"
@@ -250,55 +251,37 @@ void TokenStream::append_tree(const Token* tree) { append(TokenRange{tree, tree-
 
 String TokenStream::text() const { return TextWriter().run(begin(), end()); }
 
-void append_kept(TokenStream& into, const TokenStream& made, TempScope& scope) {
+void append_kept(TokenStream& into, TokenStream&& made, TempScope& scope) {
   if (!into.empty() && scope.made_here(into.begin()))
     internal_error("append_kept: the target is a temporary");
-  size_t n = made.entry_count();
-  if (n == 0) {
-    scope.release();
-    return;
-  }
-  // The tokens, then the texts made inside the scope, in one block outside
-  // the arena (sized for every identifier's and literal's text: punctuation
-  // and groups have none of their own).
-  size_t text_room = 0;
-  for (const Token& t : made.entries()) {
-    if (t.kind == TokenKind::Ident || t.kind == TokenKind::Literal) text_room += t.text.size();
-  }
-  size_t token_bytes = n * sizeof(Token);
-  // An arm or a level of output usually fits on the stack.
-  alignas(Token) char local[8 * 1024];
-  char* saved = local;
-  if (token_bytes + text_room > sizeof local) {
-    saved = static_cast<char*>(std::malloc(token_bytes + text_room));
-    if (saved == nullptr) throw std::bad_alloc();
-  }
-  Token* tokens = reinterpret_cast<Token*>(saved);
-  std::memcpy(static_cast<void*>(tokens), made.begin(), token_bytes);
-  char* texts = saved + token_bytes;
-  size_t text_bytes = 0;
-  for (size_t i = 0; i < n; ++i) {
-    Str text = tokens[i].text;
-    if (tokens[i].kind != TokenKind::Ident && tokens[i].kind != TokenKind::Literal) continue;
-    if (text.empty() || !scope.made_here(text.data())) continue;
-    std::memcpy(texts + text_bytes, text.data(), text.size());
-    tokens[i].text = Str(texts + text_bytes, text.size());
-    text_bytes += text.size();
-  }
-  scope.release();
-  // Nothing from the scope is read from here on: the texts that pointed
-  // into it point into `texts` now, and move into the arena in one block.
-  char* kept_texts = text_bytes == 0 ? nullptr : static_cast<char*>(arena_alloc(text_bytes));
-  if (kept_texts != nullptr) std::memcpy(kept_texts, texts, text_bytes);
-  Token* out = into.mutable_entries().extend(n);
-  std::memcpy(static_cast<void*>(out), tokens, token_bytes);
-  if (kept_texts != nullptr) {
-    for (size_t i = 0; i < n; ++i) {
-      const char* p = tokens[i].text.data();
-      if (p >= texts && p < texts + text_bytes)
-        out[i].text = Str(kept_texts + (p - texts), tokens[i].text.size());
+  // Token texts are static, the caller's input or interned into the
+  // Context, never in the scope's memory; checked builds make sure.
+  if constexpr (kChecked) {
+    for (const Token& t : made.entries()) {
+      if (!t.text.empty() && scope.made_here(t.text.data()))
+        internal_error("append_kept: a token's text is a temporary");
     }
   }
+  size_t n = made.entry_count();
+  // A large stream kept into an empty one stays where it is: its block
+  // leaves the scope and becomes `into`'s.
+  if (n != 0 && into.empty() && scope.keep_large(made.mutable_entries().data())) {
+    scope.release();
+    into = move(made);
+    return;
+  }
+  // Anything else is copied out of the arena, through the stack when it
+  // is small (an arm, a level of output).
+  size_t bytes = n * sizeof(Token);
+  alignas(Token) char local[8 * 1024];
+  char* saved = local;
+  if (bytes > sizeof local) {
+    saved = static_cast<char*>(std::malloc(bytes));
+    if (saved == nullptr) throw std::bad_alloc();
+  }
+  if (n != 0) std::memcpy(saved, static_cast<const void*>(made.begin()), bytes);
+  scope.release();
+  if (n != 0) std::memcpy(static_cast<void*>(into.mutable_entries().extend(n)), saved, bytes);
   if (saved != local) std::free(saved);
 }
 

@@ -154,7 +154,9 @@ class TokenStream {
 // first, the scope's temporaries released, and then the tokens appended,
 // their texts that were made inside the scope copied into what remains.
 // So a piece of output built from many temporaries keeps only its tokens.
-// Throws InternalError when `into` itself was made inside the scope.
-void append_kept(TokenStream& into, const TokenStream& made, TempScope& scope);
+// A large stream kept into an empty one is not copied: its block leaves the
+// scope and `into` takes it over. Throws InternalError when `into` itself
+// was made inside the scope.
+void append_kept(TokenStream& into, TokenStream&& made, TempScope& scope);
 
 }  // namespace fx
