@@ -1844,11 +1844,12 @@ def malformed_error(rng, edition):
     if form == "empty":
         v.attrs.append("#[error(%s]" % mark(")"))
         return item, "unexpected end of input, expected one of: string literal, `transparent`, `fmt`"
-    word = rng.choice(["123", "b\"x\"", "transparentx", "'c'"])
+    word = rng.choice(["123", "b\"x\"", "transparentx", "'c'", "transparnet", "fmtt", "formt"])
     v.attrs.append("#[error(%s)]" % mark(word))
     expected = "expected one of: string literal, `transparent`, `fmt`"
-    # A word within an edit or two of a form's is suggested.
-    suggestion = {"transparentx": "transparent"}.get(word)
+    # A word within an edit of a form's (two for the longer `transparent`)
+    # is suggested.
+    suggestion = {"transparentx": "transparent", "transparnet": "transparent", "fmtt": "fmt"}.get(word)
     if suggestion:
         expected += "; did you mean `%s`?" % suggestion
     return item, expected
