@@ -59,7 +59,7 @@ Result<Vec<Field>> Field::multiple_from_parsed(const tree::Fields& fields, const
   uint32_t position = 0;
   for (const tree::Field& field : fields.fields) {
     FX_TRY_ASSIGN(built, Field::from_parsed(position++, field, scope));
-    out.push_back(move(built));
+    out.emplace_back(move(built));
   }
   return out;
 }
@@ -174,7 +174,7 @@ Result<Enum> Enum::from_parsed(const tree::DeriveInput& item) {
       ast_detail::mark_fields_named_in_args(variant.fields, *variant.attrs.display);
       FX_TRY(expand_shorthand(*variant.attrs.display, variant.fields, container_kind_from_variant(node)));
     }
-    variants.push_back(move(variant));
+    variants.emplace_back(move(variant));
   }
   Enum out;
   out.item = &item;

@@ -68,7 +68,7 @@ Result<Vec<tree::Attribute>> parse_outer_attributes(Cursor& c) {
     const Token* bracket = c.peek_token(1);
     if (bracket == nullptr || !bracket->is_group(Delimiter::Bracket) || bracket != pound + 1) break;
     FX_TRY_ASSIGN(attr, parse_attr_detail::attribute(c));
-    attrs.push_back(move(attr));
+    attrs.emplace_back(move(attr));
   }
   return attrs;
 }

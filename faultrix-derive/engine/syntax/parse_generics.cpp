@@ -102,7 +102,7 @@ Result<tree::Generics> parse_generics(Cursor& c) {
   generics.lt = c.next_token();
   while (!list_ends(c, ListEnd::Angle)) {
     FX_TRY_ASSIGN(param, generic_param(c));
-    generics.params.push_back(move(param));
+    generics.params.emplace_back(move(param));
     FX_TRY(list_separator(c, ListEnd::Angle));
   }
   generics.gt = c.next_token();

@@ -90,7 +90,7 @@ Result<Fields> fields_in(const Token* group, Fields::Style style) {
   Cursor c = Cursor::inside(group);
   while (!list_ends(c, ListEnd::Group)) {
     FX_TRY_ASSIGN(f, style == Fields::Style::Named ? named_field(c) : unnamed_field(c));
-    out.fields.push_back(move(f));
+    out.fields.emplace_back(move(f));
     FX_TRY(list_separator(c, ListEnd::Group));
   }
   return out;
@@ -163,7 +163,7 @@ Result<Vec<tree::Variant>> variants_in(const Token* group) {
   Cursor c = Cursor::inside(group);
   while (!list_ends(c, ListEnd::Group)) {
     FX_TRY_ASSIGN(v, variant(c));
-    out.push_back(move(v));
+    out.emplace_back(move(v));
     FX_TRY(list_separator(c, ListEnd::Group));
   }
   return out;
