@@ -5,6 +5,7 @@
 #include "base/fail.h"
 #include "base/str.h"
 #include "derive/expand.h"
+#include "derive/prop.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
 
@@ -17,9 +18,13 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   )");
   // The capture converted into the field's type, as the written type
   // shows it (`Box`, `Arc`, the backtrace itself; inside `Some` for an
-  // optional one); for any other type the field's `BacktraceField` impl
-  // makes the value.
+  // optional one, where `Option<Backtrace>` takes the capture as it is and
+  // spares the compiler a conversion); for any other type the field's
+  // `BacktraceField` impl makes the value.
   static const Template backtrace_some(R"(
+    #backtrace_member: ::core::option::Option::Some(#krate::#private::Backtrace::capture()),
+  )");
+  static const Template backtrace_some_from(R"(
     #backtrace_member: ::core::option::Option::Some(
       ::core::convert::From::from(#krate::#private::Backtrace::capture())
     ),
@@ -47,7 +52,10 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
     const Template* form = &backtrace_from;
     switch (backtrace_access(*backtrace_field)) {
       case BacktraceAccess::Plain: break;
-      case BacktraceAccess::Optional: form = &backtrace_some; break;
+      case BacktraceAccess::Optional:
+        form = type_is_backtrace(*type_parameter_of_option(*backtrace_field->ty)) ? &backtrace_some
+                                                                                  : &backtrace_some_from;
+        break;
       case BacktraceAccess::ThroughRuntime: form = &backtrace_runtime; break;
     }
     backtrace_init = form->expand({{"backtrace_member", member}, {"krate", krate}, {"private", priv}});

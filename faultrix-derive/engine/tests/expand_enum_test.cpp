@@ -248,9 +248,7 @@ TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {
       fn from(source: std::fmt::Error) -> Self {
         E::C {
           source: ::core::option::Option::Some(source),
-          trace: ::core::option::Option::Some(
-            ::core::convert::From::from(::faultrix::__private21::Backtrace::capture())
-          ),
+          trace: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()),
         }
       }
     })");

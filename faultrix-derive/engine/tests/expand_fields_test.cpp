@@ -166,9 +166,11 @@ TEST_F(ExpandFieldsTest, FromInitializers) {
       {"struct S { source: io::Error, backtrace: Backtrace }", 1,
        "{ source: source, backtrace: "
        "::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
-      // An optional field converts the capture too: `Some(Backtrace)` would
-      // not fill an `Option<Arc<Backtrace>>`.
+      // An optional field converts the capture where it must: `Some(Backtrace)`
+      // fills an `Option<Backtrace>` but not an `Option<Arc<Backtrace>>`.
       {"struct S(io::Error, Option<Backtrace>);", 1,
+       "{ 0: source, 1: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()), }"},
+      {"struct S(io::Error, Option<Box<std::backtrace::Backtrace>>);", 1,
        "{ 0: source, 1: ::core::option::Option::Some("
        "::core::convert::From::from(::faultrix::__private21::Backtrace::capture())), }"},
       {"struct S { source: io::Error, bt: Option<std::sync::Arc<Backtrace>> }", 1,
