@@ -47,18 +47,27 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   TokenStream backtrace_init;
   if (backtrace_field != nullptr) {
     TokenStream member = backtrace_field->member.to_tokens();
-    TokenStream krate = crate_root();
-    TokenStream priv = private_token();
     const Template* form = &backtrace_from;
+    Span span = Span::call_site();
     switch (backtrace_access(*backtrace_field)) {
       case BacktraceAccess::Plain: break;
       case BacktraceAccess::Optional:
         form = type_is_backtrace(*type_parameter_of_option(*backtrace_field->ty)) ? &backtrace_some
                                                                                   : &backtrace_some_from;
         break;
-      case BacktraceAccess::ThroughRuntime: form = &backtrace_runtime; break;
+      case BacktraceAccess::ThroughRuntime:
+        form = &backtrace_runtime;
+        // At the #[backtrace] attribute, where the error impl's bound
+        // reports a type that is no backtrace: what the capture requires of
+        // such a type is then reported there too, not at the derive.
+        if (backtrace_field->attrs.backtrace != nullptr) {
+          span = resolved_at(backtrace_field->attrs.backtrace->path.first_span(), Span::call_site());
+        }
+        break;
     }
-    backtrace_init = form->expand({{"backtrace_member", member}, {"krate", krate}, {"private", priv}});
+    TokenStream krate = crate_root(span);
+    TokenStream priv = private_token();
+    backtrace_init = form->expand({{"backtrace_member", member}, {"krate", krate}, {"private", priv}}, span);
   }
   TokenStream from_member = from_field.member.to_tokens();
   return body.expand(
@@ -77,10 +86,11 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
   )");
   // The impl keeps the item's own where clause: the conversion needs no
   // bound the item does not already state, but for a backtrace field whose
-  // type hides its form. That field is filled through its `BacktraceField`
-  // impl, which the conversion then requires, as the error impl does (for a
-  // type parameter, the conversion exists where the parameter is a
-  // backtrace).
+  // type names a type parameter and hides its form. That field is filled
+  // through its `BacktraceField` impl, which the conversion then requires,
+  // as the error impl does: it exists where the parameter is a backtrace.
+  // A concrete type needs no bound (the error impl's reports a type that
+  // is no backtrace), and one would cost every such impl a predicate.
   static const Template impl(R"(
     #[automatically_derived]
     impl #impl_generics ::core::convert::From<#from_ty> for #ty #ty_generics #where_clause {
@@ -104,7 +114,8 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
   source_var.ident("source", span);
   TokenStream from_body = from_initializer(from_field, backtrace_field, source_var);
   TokenStream where_clause = header.split.where_clause;
-  if (backtrace_field != nullptr && backtrace_access(*backtrace_field) == BacktraceAccess::ThroughRuntime) {
+  if (backtrace_field != nullptr && backtrace_field->uses_type_param &&
+      backtrace_access(*backtrace_field) == BacktraceAccess::ThroughRuntime) {
     InferredBounds bounds;
     insert_backtrace_bound(*backtrace_field, bounds);
     where_clause = bounds.augment_where_clause(generics);

@@ -383,7 +383,8 @@ TEST_F(ExpandStructTest, BacktraceAttributeChecksTheFieldType) {
 }
 
 // A backtrace field whose type hides its form is filled through its impl,
-// which the conversion then requires too; one the type shows needs nothing.
+// which the conversion then requires too where the type names a parameter;
+// a concrete alias, and a type that shows its form, need nothing.
 TEST_F(ExpandStructTest, FromRequiresTheBacktraceImplItFillsThrough) {
   std::string text(expand(R"(
     #[error("e")]
@@ -405,9 +406,12 @@ TEST_F(ExpandStructTest, FromRequiresTheBacktraceImplItFillsThrough) {
     })");
   EXPECT_NE(text.find(from), std::string::npos) << text;
 
-  std::string shown(
-      expand("#[error(\"e\")] struct S<T> { #[from] source: E, #[backtrace] trace: Box<Backtrace> }").text());
-  EXPECT_NE(shown.find(":: core :: convert :: From < E > for S < T > {"), std::string::npos) << shown;
+  for (const char* field : {"#[backtrace] trace: Box<Backtrace>", "#[backtrace] trace: MaybeTrace"}) {
+    SCOPED_TRACE(field);
+    std::string item = std::string("#[error(\"e\")] struct S<T> { #[from] source: E, ") + field + " }";
+    std::string shown(expand(item).text());
+    EXPECT_NE(shown.find(":: core :: convert :: From < E > for S < T > {"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
