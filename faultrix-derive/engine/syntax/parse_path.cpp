@@ -5,6 +5,7 @@
 #include "base/vec.h"
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
+#include "syntax/parse_state.h"
 
 namespace fx {
 

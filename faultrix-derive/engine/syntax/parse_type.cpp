@@ -3,6 +3,7 @@
 // where only its tokens are kept (trait objects, fn pointers, bounds).
 #include "syntax/parse.h"
 #include "syntax/parse_internal.h"
+#include "syntax/parse_state.h"
 
 namespace fx {
 namespace parse_internal {

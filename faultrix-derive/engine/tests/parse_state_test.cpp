@@ -1,13 +1,14 @@
 // The state list of the nested grammar (syntax/parse_state.def): each
 // state's example is text that state parses, so the list can be read as
 // the grammar's documentation.
+#include "syntax/parse_state.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "syntax/parse.h"
-#include "syntax/parse_internal.h"
 #include "tests/support/testing.h"
 
 namespace fx {
