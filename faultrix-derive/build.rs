@@ -45,10 +45,10 @@ type Cmd = ManuallyDrop<Command>;
 
 /// Folders whose `.cpp` files make up the engine library.
 const ENGINE_DIRS: &[&str] = &["base", "tokens", "syntax", "derive", "bridge"];
-/// The `faultrix-expand` tool's C++, added to the library only when the
-/// package's `expand` feature builds the tool: users of the derive never
-/// compile it.
-const TOOL_DIRS: &[&str] = &["expand_tool"];
+/// The `faultrix-expand` tool's C++ and the host side of the wire format it
+/// drives the engine through, added to the library only when the package's
+/// `expand` feature builds the tool: users of the derive never compile them.
+const TOOL_DIRS: &[&str] = &["host", "expand_tool"];
 
 /// The tools whose environment variables the script reads.
 const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];

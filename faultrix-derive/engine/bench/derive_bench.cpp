@@ -11,7 +11,7 @@
 
 #include "bridge/entry.h"
 #include "derive/lib.h"
-#include "tests/support/wire_input.h"
+#include "host/host_wire.h"
 #include "tokens/context.h"
 #include "tokens/lexer.h"
 
@@ -46,7 +46,7 @@ void run_bridge(benchmark::State& state, const char* source) {
   {
     Context lex_ctx;
     ContextScope lex_scope(lex_ctx);
-    input = bridge_test::InputBuilder().stream(lex_or_throw(source, false)).bytes();
+    input = host::InputWriter().stream(lex_or_throw(source, false)).bytes();
   }
   for (auto _ : state) {
     uint8_t* out = nullptr;

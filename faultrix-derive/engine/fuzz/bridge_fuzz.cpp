@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bridge/entry.h"
-#include "tests/support/wire_input.h"
+#include "host/host_wire.h"
 #include "tokens/context.h"
 #include "tokens/lexer.h"
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TokenStream ts;
     LexError error;
     if (!lex(source, ts, error, /*record_spans=*/false)) return 0;
-    buffer = bridge_test::InputBuilder().flags(data[0] & 2 ? wire::kFlagCanProvide : 0).stream(ts).bytes();
+    buffer = host::InputWriter().flags(data[0] & 2 ? wire::kFlagCanProvide : 0).stream(ts).bytes();
   } else {
     buffer.assign(data + 1, data + size);
   }

@@ -13,21 +13,19 @@
 
 #include "bridge/entry.h"
 #include "bridge/wire.h"
+#include "host/host_wire.h"
 #include "syntax/parse.h"
-#include "tests/support/wire_input.h"
+#include "tests/support/text.h"
 #include "tokens/context.h"
 #include "tokens/lexer.h"
 
 namespace fx::bridge_test {
 
 using bridge::DeriveFn;
+using host::InputWriter;
 
 // An output buffer read back, checking its framing on the way.
-struct Output {
-  std::vector<std::array<uint32_t, 3>> recipes;
-  std::vector<std::array<uint32_t, 5>> records;
-  std::string text;
-
+struct Output : host::OutputBuffer {
   // One line per token, group open and group close, whether it came as a
   // record or inside a text record (lexed here as the Rust side parses it):
   // kind, text or delimiter, spacing, span id.
@@ -80,48 +78,30 @@ struct Output {
   // output ids: call-site spans and spans of lexed text are 0 in the output.
   static std::vector<std::string> token_lines(const TokenStream& ts, uint32_t host_spans = 0) {
     std::vector<std::string> out;
-    std::vector<size_t> ends;
-    const Vec<Token>& e = ts.entries();
     auto id = [&](Span s) { return std::to_string(s.id <= host_spans ? s.id : 0); };
-    for (size_t i = 0; i <= e.size(); ++i) {
-      while (!ends.empty() && ends.back() == i) {
-        out.push_back("close");
-        ends.pop_back();
-      }
-      if (i == e.size()) break;
-      const Token& t = e[i];
-      if (t.is_group()) {
-        out.push_back("open " + std::to_string(t.flag) + " @" + id(t.span));
-        if (t.len == 0) {
-          out.push_back("close");
-        } else {
-          ends.push_back(i + 1 + t.len);
-        }
-      } else {
-        uint32_t kind = t.kind == TokenKind::Ident ? 0 : t.kind == TokenKind::Punct ? 1 : 2;
-        uint32_t flag = t.is_punct() ? t.flag : 0;
-        out.push_back(std::to_string(kind) + " " + std::string(t.text) + " " + std::to_string(flag) + " @" +
-                      id(t.span));
-      }
-    }
+    walk_entries(
+        ts.begin(), ts.end(),
+        [&](const Token& t) {
+          if (t.is_group()) {
+            out.push_back("open " + std::to_string(t.flag) + " @" + id(t.span));
+            return;
+          }
+          wire::RecordKind kind = t.is_ident()   ? wire::RecordKind::Ident
+                                  : t.is_punct() ? wire::RecordKind::Punct
+                                                 : wire::RecordKind::Literal;
+          uint32_t flag = t.is_punct() ? t.flag : 0;
+          out.push_back(std::to_string(uint32_t(kind)) + " " + std::string(t.text) + " " +
+                        std::to_string(flag) + " @" + id(t.span));
+        },
+        [&](const Token&) { out.push_back("close"); });
     return out;
   }
 };
 
-uint32_t word(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
 Output parse_output(const uint8_t* p, size_t n) {
   Output out;
-  EXPECT_GE(n, 16u);
-  if (n < 16) return out;
-  EXPECT_EQ(word(p), wire::kMagic);
-  uint32_t recipes = word(p + 4), records = word(p + 8), text = word(p + 12);
-  EXPECT_EQ(n, 16 + recipes * 12 + records * 20 + text);
-  const uint8_t* q = p + 16;
-  for (uint32_t i = 0; i < recipes; ++i, q += 12) out.recipes.push_back({word(q), word(q + 4), word(q + 8)});
-  for (uint32_t i = 0; i < records; ++i, q += 20)
-    out.records.push_back({word(q), word(q + 4), word(q + 8), word(q + 12), word(q + 16)});
-  out.text.assign(reinterpret_cast<const char*>(q), text);
+  std::string error;
+  EXPECT_TRUE(host::read_output(p, n, out, error)) << error;
   return out;
 }
 
@@ -159,7 +139,7 @@ TokenStream lex_plain(std::string_view source) {
 std::vector<uint8_t> input_from_source(std::string_view source, uint32_t flags = 0) {
   Context ctx;
   ContextScope scope(ctx);
-  return InputBuilder().flags(flags).stream(lex_plain(source)).bytes();
+  return InputWriter().flags(flags).stream(lex_plain(source)).bytes();
 }
 
 TEST(BridgeTest, EchoKeepsTokensSpansAndSpacing) {
@@ -172,7 +152,7 @@ TEST(BridgeTest, EchoKeepsTokensSpansAndSpacing) {
     SCOPED_TRACE(source);
     Context ctx;
     ContextScope scope(ctx);
-    InputBuilder in;
+    InputWriter in;
     in.stream(lex_plain(source));
     Call c = call(in.bytes(), echo);
     ASSERT_EQ(c.status, 0) << c.message;
@@ -184,7 +164,7 @@ TEST(BridgeTest, EchoKeepsTokensSpansAndSpacing) {
       EXPECT_EQ(r[0], w[0]) << "record " << i;
       EXPECT_EQ(r[1], w[1]) << "record " << i;
       EXPECT_EQ(r[2], w[2]) << "record " << i;
-      if (r[0] <= 2) {
+      if (r[0] != uint32_t(wire::RecordKind::GroupOpen) && r[0] != uint32_t(wire::RecordKind::GroupClose)) {
         EXPECT_EQ(c.output.text.substr(r[3], r[4]), in.text().substr(w[3], w[4])) << "record " << i;
       }
     }
@@ -230,7 +210,7 @@ TEST(BridgeTest, CallSiteTreesTravelAsTextThatLexesBack) {
   };
   Context ctx;
   ContextScope scope(ctx);
-  Call c = call(InputBuilder().stream(lex_plain("Item")).bytes(), derive);
+  Call c = call(InputWriter().stream(lex_plain("Item")).bytes(), derive);
   ASSERT_EQ(c.status, 0) << c.message;
   EXPECT_EQ(c.output.tokens(), made);
   size_t text_records = 0;
@@ -258,7 +238,7 @@ TEST(BridgeTest, RecipesAreDenseAndOrderedByFirstUse) {
     (void)input;
     return out;
   };
-  InputBuilder in;
+  InputWriter in;
   in.ident("x").ident("y").ident("z");
   Call c = call(in.bytes(), derive);
   ASSERT_EQ(c.status, 0) << c.message;
@@ -286,7 +266,7 @@ TEST(BridgeTest, MixedSiteIsOneRecipeWithoutInputs) {
     out.ident("c", ctx.mixed_site());
     return out;
   };
-  Call c = call(InputBuilder().ident("x").bytes(), derive);
+  Call c = call(InputWriter().ident("x").bytes(), derive);
   ASSERT_EQ(c.status, 0) << c.message;
   using R = std::array<uint32_t, 3>;
   ASSERT_EQ(c.output.recipes.size(), 2u);
@@ -308,7 +288,7 @@ TEST(BridgeTest, LongRecipeChainsAreFollowedIteratively) {
     out.ident("x", s);
     return out;
   };
-  Call c = call(InputBuilder().ident("x").bytes(), derive);
+  Call c = call(InputWriter().ident("x").bytes(), derive);
   ASSERT_EQ(c.status, 0) << c.message;
   ASSERT_EQ(c.output.recipes.size(), 200000u);
   EXPECT_EQ(c.output.recipes.front()[1], 1u);
@@ -329,7 +309,7 @@ TEST(BridgeTest, HostFlagsReachTheContext) {
   } rows[] = {{0, false, false}, {wire::kFlagCanProvide, false, true}, {wire::kFlagCanJoin, true, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.flags);
-    Call c = call(InputBuilder().flags(row.flags).ident("x").bytes(), probe);
+    Call c = call(InputWriter().flags(row.flags).ident("x").bytes(), probe);
     ASSERT_EQ(c.status, 0) << c.message;
     EXPECT_EQ(can_join, row.join);
     EXPECT_EQ(can_provide, row.provide);
@@ -338,7 +318,7 @@ TEST(BridgeTest, HostFlagsReachTheContext) {
 
 TEST(BridgeTest, MalformedInputIsRejectedWithAMessage) {
   auto base = [] {
-    InputBuilder b;
+    InputWriter b;
     b.ident("struct").ident("S").open(1).ident("a").punct(':').ident("u8").close();
     return b;
   };
@@ -413,35 +393,35 @@ TEST(BridgeTest, MalformedInputIsRejectedWithAMessage) {
     rows.push_back({"delimiter", b, "record 2: invalid delimiter"});
   }
   {
-    InputBuilder in;
+    InputWriter in;
     in.punct('a');
     rows.push_back({"punct char", in.bytes(), "record 0: invalid punctuation"});
   }
   {
-    InputBuilder in;
+    InputWriter in;
     in.ident("x").close();
     rows.push_back({"stray close", in.bytes(), "record 1: group close without an open group"});
   }
   {
-    InputBuilder in;
+    InputWriter in;
     in.open(0).ident("x");
     rows.push_back({"unclosed", in.bytes(), "input ends inside a group"});
   }
   {
-    InputBuilder in;
+    InputWriter in;
     in.open(0).ident("x").close();
     in.words()[10 + 3] = 1;  // a close record with a delimiter span
     rows.push_back({"close fields", in.bytes(), "record 2: group close with non-zero fields"});
   }
   {
-    InputBuilder in;
+    InputWriter in;
     in.ident("x");
     in.text() = "\xC3";
     in.words()[4] = 1;
     rows.push_back({"bad utf-8", in.bytes(), "not valid UTF-8"});
   }
   {
-    InputBuilder in;
+    InputWriter in;
     in.literal("\"é\"");
     in.words()[3] = 2;  // starts inside the two-byte é
     in.words()[4] = 2;
@@ -461,12 +441,12 @@ TEST(BridgeTest, MalformedInputIsRejectedWithAMessage) {
 // fuzzer finding: a 20-byte buffer declaring 2,164,064,256 spans, which made
 // the engine grow its span table towards 24 GiB.
 TEST(BridgeTest, SpanCountIsBoundedByWhatTheRecordsCanName) {
-  auto with_spans = [](InputBuilder in, uint32_t spans) {
+  auto with_spans = [](InputWriter in, uint32_t spans) {
     std::vector<uint8_t> b = in.bytes();
     for (int k = 0; k < 4; ++k) b[8 + k] = static_cast<uint8_t>(spans >> (8 * k));
     return b;
   };
-  InputBuilder group;
+  InputWriter group;
   group.open(0).close();
   struct Row {
     const char* name;
@@ -476,7 +456,7 @@ TEST(BridgeTest, SpanCountIsBoundedByWhatTheRecordsCanName) {
       {"fuzzer finding",
        {0x31, 0x57, 0x58, 0x46, 0, 0, 0, 0, 0x00, 0x00, 0xfd, 0x80, 0, 0, 0, 0, 0, 0, 0, 0},
        false},
-      {"spans but no records", with_spans(InputBuilder(), 1), false},
+      {"spans but no records", with_spans(InputWriter(), 1), false},
       {"three per record", with_spans(group, 6), true},
       {"one more", with_spans(group, 7), false},
   };
@@ -498,7 +478,7 @@ TEST(BridgeTest, SpanCountIsBoundedByWhatTheRecordsCanName) {
 TEST(BridgeTest, AnyNestingDepthRoundTrips) {
   for (int depth : {kMaxDepth, kMaxDepth + 1, 100000}) {
     SCOPED_TRACE(depth);
-    InputBuilder in;
+    InputWriter in;
     for (int i = 0; i < depth; ++i) in.open(0);
     in.ident("x");
     for (int i = 0; i < depth; ++i) in.close();
@@ -514,7 +494,7 @@ TEST(BridgeTest, AnyNestingDepthRoundTrips) {
 TEST(BridgeTest, ExceptionsBecomeAStatusWithAMessage) {
   std::vector<uint8_t> item = input_from_source("#[error(\"x\")] pub(crate) enum Big { A }");
   std::string item_len = std::to_string(item.size());
-  std::vector<uint8_t> bare = InputBuilder().ident("x").bytes();
+  std::vector<uint8_t> bare = InputWriter().ident("x").bytes();
   std::string bare_len = std::to_string(bare.size());
   const std::string report = "\nThis is a bug in faultrix; please report it with the item that triggered it.";
   auto logic_error = [](const TokenStream&) -> TokenStream { throw std::logic_error("x not built yet"); };
@@ -593,7 +573,7 @@ TEST(BridgeTest, RealDeriveThroughTheCAbi) {
     {
       Context ctx;
       ContextScope scope(ctx);
-      first_recipe_id = InputBuilder().stream(lex_plain(row.source)).span_count() + 1;
+      first_recipe_id = InputWriter().stream(lex_plain(row.source)).span_count() + 1;
     }
     for (size_t i = 0; i < o.recipes.size(); ++i) {
       EXPECT_LT(o.recipes[i][1], first_recipe_id + i);

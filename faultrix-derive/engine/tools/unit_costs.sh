@@ -80,7 +80,7 @@ lowest() { # source file -> the run of RUNS with the lowest CPU time
 # The folders build.rs globs (ENGINE_DIRS, then TOOL_DIRS, which only the
 # `expand` feature compiles), in the same order.
 sources=()
-for dir in base tokens syntax derive bridge expand_tool; do
+for dir in base tokens syntax derive bridge host expand_tool; do
   for f in "$ENGINE/$dir"/*.cpp; do
     [ -e "$f" ] && sources+=("${f#"$ENGINE"/}")
   done
