@@ -104,14 +104,32 @@ struct Rewrite {
   bool formats_self = false;
 };
 
-// The value a binding holds: the field's local (a reference) in the
-// runtime's wrapper, `Show { 0: local }.as_display()` for an empty format
-// spec and `Var { 0: local }.as_pointer()` for `:p`, or else the local
-// itself. The wrapper is built as a struct expression, which the compiler
-// checks for less than a call of its constructor. Its tokens carry the
-// message's span, where a field that cannot be formatted so is reported,
-// and resolve at the call site.
-TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trait trait, Span message_span) {
+// How a binding holds its field's local (a reference).
+enum class Adapter {
+  // The local itself.
+  None,
+  // `Show { 0: local }.as_display()`, for an empty format spec.
+  Show,
+  // `Var { 0: local }.as_pointer()`, for `:p`.
+  Var,
+};
+
+// The adapter a placeholder's field needs. A field whose type names a type
+// parameter is bounded by the impl's where clause with the trait its
+// placeholder uses, so for `{field}` it is known to be `Display` there and
+// is formatted as it is; any other field's type is known only to rustc.
+// `:p` always goes through `Var`, which formats the field's value, not the
+// reference to it.
+Adapter adapter_for(const Field& field, bool empty_format_spec, Trait trait) {
+  if (empty_format_spec) return field.uses_type_param ? Adapter::None : Adapter::Show;
+  return trait == Trait::Pointer ? Adapter::Var : Adapter::None;
+}
+
+// The value a binding holds. The wrappers are built as struct expressions,
+// which the compiler checks for less than a call of a constructor. Their
+// tokens carry the message's span, where a field that cannot be formatted
+// so is reported, and resolve at the call site.
+TokenStream binding_value(const TokenStream& local, Adapter adapter, Span message_span) {
   static const Template show(R"(
     #krate::#private::Show { 0: #local }.as_display()
   )");
@@ -119,11 +137,11 @@ TokenStream binding_value(const TokenStream& local, bool empty_format_spec, Trai
     #krate::#private::Var { 0: #local }.as_pointer()
   )");
   TokenStream value;
-  if (!empty_format_spec && trait != Trait::Pointer) {
+  if (adapter == Adapter::None) {
     value.append(local);
     return value;
   }
-  const Template& wrapper = empty_format_spec ? show : var;
+  const Template& wrapper = adapter == Adapter::Show ? show : var;
   Span at = resolved_at(message_span, Span::call_site());
   TokenStream krate = crate_root(at);
   TokenStream priv = private_token();
@@ -166,8 +184,8 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Vec<Field>& fields,
   TokenStream local;
   field_local(field, message_span, local);
 
-  rw.local_bindings.emplace_back(binding.to_local(),
-                                 binding_value(local, empty_format_spec, trait, message_span));
+  Adapter adapter = adapter_for(field, empty_format_spec, trait);
+  rw.local_bindings.emplace_back(binding.to_local(), binding_value(local, adapter, message_span));
 }
 
 }  // namespace fx::fmt_detail

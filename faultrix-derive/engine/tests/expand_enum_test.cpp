@@ -57,7 +57,7 @@ TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
         #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
         match self {
           E::Io(_0) => __formatter.write_str("io"),
-          E::Other(_0) => match (::faultrix::__private21::Show { 0: _0 }.as_display(),) {
+          E::Other(_0) => match (_0,) {
             (__display0,) => ::core::write!(__formatter, "other {__display0}")
           },
         }
@@ -198,7 +198,7 @@ TEST_F(ExpandEnumTest, DisplayArms) {
   EXPECT_TOKENS(method(out, "fmt"), std::string(kFmtSig) + " use ::faultrix::__private21::AsDisplay as _; " +
                                         kMatchAllow + R"( match self {
       E::Unit {} => __formatter.write_str("unit"),
-      E::Named { x: __self_x, y: __self_y, z: __self_z } => match (__self_x, ::faultrix::__private21::Show { 0: __self_y }.as_display(),) {
+      E::Named { x: __self_x, y: __self_y, z: __self_z } => match (__self_x, __self_y,) {
         (__field_x, __display_y,) => ::core::write!(__formatter, "{__field_x:?} and {__display_y}")
       },
       E::Custom { r#type: __self_type, other: __self_other } =>

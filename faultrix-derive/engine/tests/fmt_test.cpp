@@ -391,6 +391,22 @@ TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
   expect_wrapped(d.local_bindings[1].second, "__self_ptr", ctx().mixed_site());
 }
 
+// A field whose type names a type parameter is bounded with `Display` by
+// the impl's where clause, so `{field}` formats it as it is; `:p` still goes
+// through `Var`, and a field of any other type through `Show`.
+TEST_F(FmtTest, GenericFieldsNeedNoDisplayAdapter) {
+  Vec<Field> fields = make_fields("plain generic");
+  fields[1].uses_type_param = true;
+  Display d = make_display(R"("{plain} {generic} {generic:p}")");
+  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+  std::vector<std::pair<std::string, std::string>> expected{
+      {"__display_plain", ":: faultrix :: __private21 :: Show { 0 : __self_plain } . as_display ()"},
+      {"__display_generic", "__self_generic"},
+      {"__pointer_generic", ":: faultrix :: __private21 :: Var { 0 : __self_generic } . as_pointer ()"}};
+  EXPECT_EQ(bindings_text(d), expected);
+  EXPECT_TRUE(d.uses_display_adapter);
+}
+
 TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {
   const struct {
     const char* text;
