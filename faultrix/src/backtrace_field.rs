@@ -18,7 +18,8 @@
 /// The types a `#[backtrace]` field may have; see the module comment.
 #[diagnostic::on_unimplemented(
     message = "a #[backtrace] field must be a `Backtrace` or an `Option<Backtrace>`, not `{Self}`",
-    label = "this field is not a backtrace"
+    label = "this field is not a backtrace",
+    note = "drop #[backtrace] to keep the field as plain data, or declare it with a backtrace type"
 )]
 pub trait BacktraceField {
     /// The backtrace the field holds: `None` only for an empty `Option`.
