@@ -167,7 +167,7 @@ def candidates(item):
     for j in range(len(item.where)):
         edits.append(lambda it, j=j: it.where.pop(j) and None)
     for j, p in enumerate(item.params):
-        bare = {"lifetime": "'a", "type": "T", "const": "const N: usize"}[p[0]]
+        bare = {"lifetime": "'a", "type": re.match(r"\w+", p[1]).group(0), "const": "const N: usize"}[p[0]]
         if p[1] != bare:
             edits.append(lambda it, j=j, bare=bare: it.params.__setitem__(j, (it.params[j][0], bare, it.params[j][2])))
     if item.enum_message is not None:
