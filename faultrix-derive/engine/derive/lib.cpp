@@ -11,6 +11,9 @@ namespace fx {
 
 namespace lib_detail {
 
+// Items of at least this many token entries run in a scope of their own.
+constexpr size_t kScopedItem = 4096;
+
 TokenStream derive_parsed(const TokenStream& input) {
   Result<tree::DeriveInput> parsed = parse_derive_input(input);
   if (parsed.ok()) return derive(parsed.value());
@@ -29,8 +32,10 @@ TokenStream derive_parsed(const TokenStream& input) {
 }  // namespace lib_detail
 
 TokenStream derive_error(const TokenStream& input) {
-  // The syntax tree, the model and every temporary go once the output is
-  // written, before the caller encodes it.
+  // The syntax tree, the model and every temporary of a large item go once
+  // the output is written, before the caller encodes it. A small item's
+  // are a few chunks, less than copying its output out of a scope costs.
+  if (input.entry_count() < lib_detail::kScopedItem) return lib_detail::derive_parsed(input);
   TokenStream out;
   TempScope scope;
   append_kept(out, lib_detail::derive_parsed(input), scope);
