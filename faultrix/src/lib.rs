@@ -228,10 +228,15 @@
 //! ## Sources: `#[source]`, and a field named `source`
 //!
 //! The field marked `#[source]`, or else a field called `source`, is what
-//! `Error::source` returns. It may be any error type, a
-//! `Box<dyn Error + Send + Sync>` or another `dyn Error` form, a type that
-//! dereferences to `dyn Error + Send + Sync` (as catch-all error types do),
-//! or an `Option` of any of these; `None` means no source.
+//! `Error::source` returns. It may be any error type; `dyn Error` with any
+//! of the auto traits (`Send`, `Sync`, `Unpin`, `UnwindSafe`,
+//! `RefUnwindSafe`) behind a pointer, such as
+//! `Box<dyn Error + Send + Sync>` or `Arc<dyn Error + Send + Sync>`; a type
+//! that dereferences to an error, in one step or two (catch-all error types
+//! that dereference to `dyn Error + Send + Sync`,
+//! `Arc<Box<dyn Error + Send + Sync>>`); or an `Option` of any of these;
+//! `None` means no source. A field of any other type is the compile error
+//! "\`String\` is not an error type", at the field.
 //!
 //! ```
 //! use faultrix::Error;
