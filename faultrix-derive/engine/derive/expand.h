@@ -71,10 +71,12 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
 // How generated code reaches the backtrace a backtrace field holds, as far
 // as the field's written type shows it: `Plain` for `Backtrace` and
 // `Box`/`Arc<Backtrace>` (a reference to the field coerces to
-// `&Backtrace`), `Optional` for an `Option` of one of these, and
-// `ThroughRuntime` for every other type (an alias, a type parameter), whose
-// `BacktraceField` impl says whether and where it holds one.
-enum class BacktraceAccess { Plain, Optional, ThroughRuntime };
+// `&Backtrace`), `Optional` for `Option<Backtrace>`, `OptionalShared` for
+// an `Option` of `Box`/`Arc<Backtrace>` (a capture must be converted to fill
+// it), and `ThroughRuntime` for every other type (an alias, a type
+// parameter), whose `BacktraceField` impl says whether and where it holds
+// one.
+enum class BacktraceAccess { Plain, Optional, OptionalShared, ThroughRuntime };
 BacktraceAccess backtrace_access(const Field& field);
 
 // For each #[backtrace] field among `fields` other than `source`, the

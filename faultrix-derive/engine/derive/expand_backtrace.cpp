@@ -57,8 +57,6 @@ bool shows_shared_backtrace(const tree::Type& written) {
   return arg.kind == tree::GenericArgument::Kind::Type && arg.type != nullptr && type_is_backtrace(*arg.type);
 }
 
-bool shows_backtrace(const tree::Type& ty) { return type_is_backtrace(ty) || shows_shared_backtrace(ty); }
-
 }  // namespace fx::expand_backtrace_detail
 
 namespace fx {
@@ -66,9 +64,11 @@ namespace fx {
 BacktraceAccess backtrace_access(const Field& field) {
   using namespace expand_backtrace_detail;
   if (const tree::Type* inner = type_parameter_of_option(*field.ty)) {
-    return shows_backtrace(*inner) ? BacktraceAccess::Optional : BacktraceAccess::ThroughRuntime;
+    if (type_is_backtrace(*inner)) return BacktraceAccess::Optional;
+    return shows_shared_backtrace(*inner) ? BacktraceAccess::OptionalShared : BacktraceAccess::ThroughRuntime;
   }
-  return shows_backtrace(*field.ty) ? BacktraceAccess::Plain : BacktraceAccess::ThroughRuntime;
+  bool shows = type_is_backtrace(*field.ty) || shows_shared_backtrace(*field.ty);
+  return shows ? BacktraceAccess::Plain : BacktraceAccess::ThroughRuntime;
 }
 
 void insert_backtrace_bound(const Field& field, InferredBounds& bounds) {

@@ -5,7 +5,6 @@
 #include "base/fail.h"
 #include "base/str.h"
 #include "derive/expand.h"
-#include "derive/prop.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
 
@@ -51,10 +50,8 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
     Span span = Span::call_site();
     switch (backtrace_access(*backtrace_field)) {
       case BacktraceAccess::Plain: break;
-      case BacktraceAccess::Optional:
-        form = type_is_backtrace(*type_parameter_of_option(*backtrace_field->ty)) ? &backtrace_some
-                                                                                  : &backtrace_some_from;
-        break;
+      case BacktraceAccess::Optional: form = &backtrace_some; break;
+      case BacktraceAccess::OptionalShared: form = &backtrace_some_from; break;
       case BacktraceAccess::ThroughRuntime:
         form = &backtrace_runtime;
         // At the #[backtrace] attribute, where the error impl's bound

@@ -39,7 +39,8 @@ TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, 
   const Template* form = &plain;
   switch (backtrace_access(field)) {
     case BacktraceAccess::Plain: break;
-    case BacktraceAccess::Optional: form = &optional; break;
+    case BacktraceAccess::Optional:
+    case BacktraceAccess::OptionalShared: form = &optional; break;
     case BacktraceAccess::ThroughRuntime: form = &through_runtime; break;
   }
   return form->expand({{"backtrace", backtrace}, {"request", request}, {"krate", krate}, {"private", priv}});
