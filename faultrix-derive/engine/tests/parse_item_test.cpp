@@ -17,6 +17,12 @@ using tree::DeriveInput;
 using tree::Fields;
 using tree::GenericParam;
 
+std::string repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 class ParseItemTest : public testing::EngineTest {
  protected:
   DeriveInput parse(std::string_view source) {
@@ -28,6 +34,31 @@ class ParseItemTest : public testing::EngineTest {
     return std::move(item.value());
   }
   static std::string text(TokenRange r) { return std::string(r.text()); }
+
+  // Parses `source` on a thread of its own with `stack` bytes of stack and
+  // the fixture's context installed there (this thread waits meanwhile).
+  void expect_parses_on_stack(const std::string& source, size_t stack) {
+    SCOPED_TRACE(source.substr(0, 30));
+    struct Job {
+      const TokenStream* input;
+      Context* ctx;
+      bool ok = false;
+    } job{&lex(source), &ctx()};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stack);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+      Job* j = static_cast<Job*>(arg);
+      ContextScope scope(*j->ctx);
+      j->ok = parse_derive_input(*j->input).ok();
+      return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(job.ok);
+  }
 };
 
 TEST_F(ParseItemTest, NamedStructWithEverything) {
@@ -438,11 +469,6 @@ TEST_F(ParseItemTest, DeeplyNestedFieldTypesFailCleanly) {
 // the parser accepts, in the grammar's costliest cycles, must fit there
 // (in this unoptimised build, which has the largest frames).
 TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
-  auto repeat = [](std::string_view s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
   const int n = kMaxDepth - 2;
   const std::string sources[] = {
       "struct S { f: " + repeat("Vec<", n) + "u8" + repeat(">", n) + " }",
@@ -451,30 +477,7 @@ TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
       "struct S { f: " + repeat("<", n) + "T" + repeat(">::X", n) + " }",
       "struct S<T: " + repeat("(", n) + "Clone" + repeat(")", n) + ">;",
   };
-  struct Job {
-    const TokenStream* input;
-    bool ok = false;
-  };
-  for (const std::string& source : sources) {
-    SCOPED_TRACE(source.substr(0, 30));
-    Job job{&lex(source)};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8u << 20);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-      Job* j = static_cast<Job*>(arg);
-      // The parser's values live in the arena of a context on this thread.
-      Context ctx;
-      ContextScope scope(ctx);
-      j->ok = parse_derive_input(*j->input).ok();
-      return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    EXPECT_TRUE(job.ok);
-  }
+  for (const std::string& source : sources) expect_parses_on_stack(source, 8u << 20);
 }
 
 // The nested grammar runs on an explicit stack, so the parser's own stack
@@ -482,11 +485,6 @@ TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
 // grammar's cycles parses on a 64 KiB stack, far less than recursion per
 // level would need.
 TEST_F(ParseItemTest, DeepestAcceptedNestingParsesOnASmallStack) {
-  auto repeat = [](std::string_view s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
   const int n = kMaxDepth - 2;
   const std::string sources[] = {
       "struct S { f: " + repeat("Vec<", n) + "u8" + repeat(">", n) + " }",
@@ -506,30 +504,7 @@ TEST_F(ParseItemTest, DeepestAcceptedNestingParsesOnASmallStack) {
       "struct S<T> where T: " + repeat("Into<", n) + "u8" + repeat(">", n) + ";",
       "enum E { A = f::<" + repeat("Vec<", n) + "u8" + repeat(">", n) + ">() }",
   };
-  struct Job {
-    const TokenStream* input;
-    Context* ctx;
-    bool ok = false;
-  };
-  for (const std::string& source : sources) {
-    SCOPED_TRACE(source.substr(0, 30));
-    Job job{&lex(source), &ctx()};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, size_t{64} << 10);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-      Job* j = static_cast<Job*>(arg);
-      ContextScope scope(*j->ctx);
-      Result<DeriveInput> item = parse_derive_input(*j->input);
-      j->ok = item.ok();
-      return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    EXPECT_TRUE(job.ok);
-  }
+  for (const std::string& source : sources) expect_parses_on_stack(source, size_t{64} << 10);
 }
 
 }  // namespace
