@@ -71,8 +71,22 @@ def cargo(args, cwd, env=None, **kw):
     return subprocess.run(["cargo"] + args, cwd=cwd, env=full, capture_output=True, text=True, **kw)
 
 
+def write_crate(folder, name, dependencies, extra="", standalone=True):
+    """A user crate's manifest: `dependencies` holds the lines of its
+    [dependencies] table and `extra` what follows them; a standalone crate
+    is a workspace of its own."""
+    write(os.path.join(folder, "Cargo.toml"),
+          f'[package]\nname = "{name}"\nversion = "0.1.0"\nedition = "2021"\n[dependencies]\n{dependencies}\n{extra}'
+          + ("[workspace]\n" if standalone else ""))
+
+
 def error_lines(text):
     return [line.strip() for line in text.splitlines() if "error: faultrix-derive:" in line]
+
+
+def script_stderr(text):
+    """The non-empty lines the build script wrote to stderr."""
+    return [line.strip() for line in text.split("--- stderr")[-1].splitlines() if line.strip()]
 
 
 def main():
@@ -89,14 +103,8 @@ def run_checks(w):
     copy_workspace(os.path.join(w, "ws"))
     derive_dir = os.path.join(w, "ws", "faultrix-derive")
     user = os.path.join(w, "user")
-    write(os.path.join(user, "Cargo.toml"), f"""[package]
-name = "user"
-version = "0.1.0"
-edition = "2021"
-[dependencies]
-faultrix = {{ path = "{w}/ws/faultrix" }}
-[workspace]
-""")
+    runtime = f'faultrix = {{ path = "{w}/ws/faultrix" }}'
+    write_crate(user, "user", runtime)
     write(os.path.join(user, "src/lib.rs"), '#[derive(Debug, faultrix::Error)]\n#[error("e")]\npub struct E;\n')
     bin_dir = os.path.join(w, "bin")
 
@@ -223,16 +231,8 @@ exec "$@"
     # compiler truly lacks it. A user crate that asks for the backtrace a
     # derived error offers passes its test exactly when provide is on.
     prov = os.path.join(w, "prov")
-    write(os.path.join(prov, "Cargo.toml"), f"""[package]
-name = "prov"
-version = "0.1.0"
-edition = "2021"
-[dependencies]
-faultrix = {{ path = "{w}/ws/faultrix" }}
-[lints.rust]
-unexpected_cfgs = {{ level = "warn", check-cfg = ["cfg(with_request_api)"] }}
-[workspace]
-""")
+    write_crate(prov, "prov", runtime,
+                '[lints.rust]\nunexpected_cfgs = { level = "warn", check-cfg = ["cfg(with_request_api)"] }\n')
     write(os.path.join(prov, "src/lib.rs"), """use std::backtrace::Backtrace;
 
 #[derive(Debug, faultrix::Error)]
@@ -282,28 +282,25 @@ fn the_backtrace_is_offered() {
     # One line when the compiler cannot do the job.
     res = cargo(["build"], user, {"CXX": os.path.join(w, "no-such-compiler"), "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
     lines = error_lines(res.stderr)
-    script_stderr = [line.strip() for line in res.stderr.split("--- stderr")[-1].splitlines() if line.strip()]
     check("a missing compiler is one error naming CXX and how to install one",
           res.returncode != 0 and len(lines) == 1 and "CXX" in lines[0] and "apt install g++" in lines[0]
           and "xcode-select --install" in lines[0] and "Visual Studio Build Tools" in lines[0]
-          and script_stderr == lines, res.stderr)
+          and script_stderr(res.stderr) == lines, res.stderr)
     # A compiler stuck before C++20: its last -std wins over the script's.
     old_cxx = os.path.join(bin_dir, "old-c++")
     write(old_cxx, f'#!/bin/sh\nexec {CXX} "$@" -std=c++17\n', executable=True)
     res = cargo(["build"], user, {"CXX": old_cxx, "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
     lines = error_lines(res.stderr)
-    script_stderr = [line.strip() for line in res.stderr.split("--- stderr")[-1].splitlines() if line.strip()]
     version = subprocess.run([CXX, "--version"], capture_output=True, text=True).stdout.splitlines()[0].strip()
     check("a compiler without C++20 is one error with its version and the minimum versions",
           res.returncode != 0 and len(lines) == 1 and version in lines[0] and "g++ 10" in lines[0]
-          and "clang 11" in lines[0] and script_stderr == lines, res.stderr)
+          and "clang 11" in lines[0] and script_stderr(res.stderr) == lines, res.stderr)
     # An older language mode in CXXFLAGS is the user's to drop.
     res = cargo(["build"], user, {"CXX": CXX, "CXXFLAGS": "-O2 -std=c++11", "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
     lines = error_lines(res.stderr)
-    script_stderr = [line.strip() for line in res.stderr.split("--- stderr")[-1].splitlines() if line.strip()]
     check("CXXFLAGS=-std=c++11 is one error that says to drop the flag",
           res.returncode != 0 and len(lines) == 1 and "CXXFLAGS sets -std=c++11:" in lines[0] and "drop it from CXXFLAGS" in lines[0]
-          and "set CXX" not in lines[0] and script_stderr == lines, res.stderr)
+          and "set CXX" not in lines[0] and script_stderr(res.stderr) == lines, res.stderr)
     # LTO in CXXFLAGS would make an archive of bytecode that rustc cannot
     # link; the engine is compiled without it, and the derive works.
     res = cargo(["build", "-vv"], user, {"CXX": CXX, "CXXFLAGS": "-O2 -flto", "CARGO_TARGET_DIR": os.path.join(w, "t-lto")})
@@ -332,15 +329,7 @@ fn the_backtrace_is_offered() {
     # Two semver-incompatible versions of both crates in one graph.
     copy_workspace(os.path.join(w, "ws2"), version="0.2.0")
     both = os.path.join(w, "both")
-    write(os.path.join(both, "Cargo.toml"), f"""[package]
-name = "both"
-version = "0.1.0"
-edition = "2021"
-[dependencies]
-faultrix = {{ path = "{w}/ws/faultrix" }}
-faultrix_two = {{ package = "faultrix", path = "{w}/ws2/faultrix" }}
-[workspace]
-""")
+    write_crate(both, "both", f'{runtime}\nfaultrix_two = {{ package = "faultrix", path = "{w}/ws2/faultrix" }}')
     write(os.path.join(both, "src/lib.rs"), """#[derive(Debug, faultrix::Error)]
 #[error("one {0}")]
 pub struct One(pub u8);
@@ -380,13 +369,7 @@ def facade_checks(w):
     name the runtime."""
     ws = os.path.join(w, "facade")
     write(os.path.join(ws, "Cargo.toml"), '[workspace]\nmembers = ["common", "app", "renamed", "bare"]\nresolver = "2"\n')
-    write(os.path.join(ws, "common/Cargo.toml"), f"""[package]
-name = "common"
-version = "0.1.0"
-edition = "2021"
-[dependencies]
-faultrix = {{ path = "{w}/ws/faultrix" }}
-""")
+    write_crate(os.path.join(ws, "common"), "common", f'faultrix = {{ path = "{w}/ws/faultrix" }}', standalone=False)
     write(os.path.join(ws, "common/src/lib.rs"), """pub use faultrix;
 
 /// Derives `Error` for the item inside, through this crate's faultrix.
@@ -399,13 +382,7 @@ macro_rules! error_type {
     };
 }
 """)
-    write(os.path.join(ws, "app/Cargo.toml"), """[package]
-name = "app"
-version = "0.1.0"
-edition = "2021"
-[dependencies]
-base = { package = "common", path = "../common" }
-""")
+    write_crate(os.path.join(ws, "app"), "app", 'base = { package = "common", path = "../common" }', standalone=False)
     write(os.path.join(ws, "app/src/lib.rs"), """#![deny(warnings)]
 use std::backtrace::Backtrace;
 
@@ -438,13 +415,8 @@ fn through_the_facade() {
     assert_eq!(route.to_string(), "no route to db (0x0)");
 }
 """)
-    write(os.path.join(ws, "renamed/Cargo.toml"), f"""[package]
-name = "renamed"
-version = "0.1.0"
-edition = "2021"
-[dependencies]
-fx = {{ package = "faultrix", path = "{w}/ws/faultrix" }}
-""")
+    write_crate(os.path.join(ws, "renamed"), "renamed", f'fx = {{ package = "faultrix", path = "{w}/ws/faultrix" }}',
+                standalone=False)
     write(os.path.join(ws, "renamed/src/lib.rs"), """#![deny(warnings)]
 #[derive(fx::Error, Debug)]
 #[faultrix(crate = fx)]
@@ -457,13 +429,7 @@ fn under_another_name() {
     assert_eq!(fx::Report::new(e).to_string(), "renamed: an error occurred when formatting an argument");
 }
 """)
-    write(os.path.join(ws, "bare/Cargo.toml"), """[package]
-name = "bare"
-version = "0.1.0"
-edition = "2021"
-[dependencies]
-common = { path = "../common" }
-""")
+    write_crate(os.path.join(ws, "bare"), "bare", 'common = { path = "../common" }', standalone=False)
     write(os.path.join(ws, "bare/src/lib.rs"), """#[derive(common::faultrix::Error, Debug)]
 #[error("bare")]
 pub struct Bare;
