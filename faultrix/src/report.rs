@@ -178,65 +178,58 @@ impl<E> From<E> for Report<E> {
     }
 }
 
-impl<E: Error> Report<E> {
-    /// The messages of the chain on one line, joined by `": "`.
-    fn fmt_single_line(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        write!(f, "{}", self.error)?;
-        let mut causes = Causes::new(&self.error);
-        while let Some(cause) = causes.next() {
-            write!(f, ": {cause}")?;
-        }
-        Ok(())
-    }
-
-    /// The message, the causes under `Caused by:`, and the backtrace when
-    /// asked for.
-    fn fmt_multi_line(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        write!(f, "{}", self.error)?;
-        let mut causes = Causes::new(&self.error);
-        if let Some(first) = causes.next() {
-            f.write_str("\n\nCaused by:")?;
-            // Numbers only tell causes apart: a single one has none.
-            match causes.next() {
-                None => {
-                    f.write_str("\n      ")?;
-                    indented(f, first)?;
-                }
-                Some(second) => {
-                    write!(f, "\n{:>4}: ", 0)?;
-                    indented(f, first)?;
-                    write!(f, "\n{:>4}: ", 1)?;
-                    indented(f, second)?;
-                    let mut index = 2;
-                    while let Some(cause) = causes.next() {
-                        write!(f, "\n{index:>4}: ")?;
-                        indented(f, cause)?;
-                        index += 1;
-                    }
-                }
-            }
-        }
-        if self.show_backtrace {
-            backtrace::write(&self.error, f)?;
-        }
-        Ok(())
-    }
-}
+// Both forms are written once, over `&dyn Error`, not once per error type.
 
 impl<E: Error> fmt::Display for Report<E> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         if self.pretty {
-            self.fmt_multi_line(f)
+            multi_line(&self.error, self.show_backtrace, f)
         } else {
-            self.fmt_single_line(f)
+            single_line(&self.error, f)
         }
     }
 }
 
 impl<E: Error> fmt::Debug for Report<E> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        self.fmt_multi_line(f)
+        multi_line(&self.error, self.show_backtrace, f)
     }
+}
+
+/// The messages of the chain on one line, joined by `": "`.
+fn single_line(error: &dyn Error, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+    write!(f, "{error}")?;
+    for cause in Causes::new(error) {
+        write!(f, ": {cause}")?;
+    }
+    Ok(())
+}
+
+/// The message, the causes under `Caused by:`, and the backtrace when
+/// asked for.
+fn multi_line(error: &dyn Error, show_backtrace: bool, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+    write!(f, "{error}")?;
+    let mut causes = Causes::new(error);
+    if let Some(first) = causes.next() {
+        f.write_str("\n\nCaused by:")?;
+        // Numbers only tell causes apart: a single one has none.
+        match causes.next() {
+            None => {
+                f.write_str("\n      ")?;
+                indented(f, first)?;
+            }
+            Some(second) => {
+                for (index, cause) in [first, second].into_iter().chain(causes).enumerate() {
+                    write!(f, "\n{index:>4}: ")?;
+                    indented(f, cause)?;
+                }
+            }
+        }
+    }
+    if show_backtrace {
+        backtrace::write(error, f)?;
+    }
+    Ok(())
 }
 
 /// The sources of an error that a report prints: each one unless the
@@ -250,8 +243,12 @@ impl<'a> Causes<'a> {
     fn new(error: &'a dyn Error) -> Self {
         Causes { last_printed: error, next: error.source() }
     }
+}
 
-    fn next(&mut self) -> Option<&'a (dyn Error + 'static)> {
+impl<'a> Iterator for Causes<'a> {
+    type Item = &'a (dyn Error + 'static);
+
+    fn next(&mut self) -> Option<Self::Item> {
         while let Some(cause) = self.next {
             self.next = cause.source();
             if !repeats(self.last_printed, cause) {
