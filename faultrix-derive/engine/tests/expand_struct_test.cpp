@@ -6,29 +6,11 @@
 #include "derive/ast.h"
 #include "derive/expand.h"
 #include "syntax/parse.h"
+#include "tests/support/golden.h"
 #include "tests/support/testing.h"
 
 namespace fx {
 namespace {
-
-constexpr const char* kErrorImpl = "#[allow(unused_qualifications)] #[automatically_derived] impl";
-constexpr const char* kSourceSig =
-    "fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> "
-    "{ use ::faultrix::__private21::AsDynError as _;";
-constexpr const char* kDisplayImpl = "#[allow(unused_qualifications)] #[automatically_derived] impl";
-constexpr const char* kFmtSig =
-    "{ #[allow(non_snake_case, clippy::used_underscore_binding)] "
-    "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {";
-constexpr const char* kProvideSig = "provide_method! { self, request, {";
-
-std::string cat(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (std::string_view p : parts) {
-    out += p;
-    out += ' ';
-  }
-  return out;
-}
 
 class ExpandStructTest : public testing::EngineTest {
  protected:
@@ -46,91 +28,28 @@ class ExpandStructTest : public testing::EngineTest {
   const Struct& model() const { return *last_model().struct_; }
 };
 
+// The expected impls are in golden/expand_struct_impl_shapes.rs.
 TEST_F(ExpandStructTest, ImplShapes) {
-  struct Case {
-    const char* item;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"#[error(transparent)] struct W(Inner);",
-       cat({kErrorImpl, "::faultrix::__private21::Error for W {", kSourceSig,
-            "::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: &self.0 "
-            "}.as_dyn_error()) "
-            "} }",
-            kDisplayImpl, "::core::fmt::Display for W", kFmtSig,
-            "::core::fmt::Display::fmt(&self.0, __formatter) } }"})},
-      {"#[error(\"failed\")] struct E { #[source] cause: C, other: u8 }",
-       cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-            "::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.cause }.as_dyn_error()) "
-            "} }",
-            kDisplayImpl, "::core::fmt::Display for E", kFmtSig,
-            "#[allow(unused_variables, deprecated)] let Self { cause: __self_cause, other: __self_other } = "
-            "self; "
-            "__formatter.write_str(\"failed\") } }"})},
-      {"#[error(\"failed\")] struct E { #[from] source: Option<C>, backtrace: Backtrace }",
-       cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-            "::core::option::Option::Some(::faultrix::__private21::Source { 0: self.source.as_ref()? "
-            "}.as_dyn_"
-            "error()) } ::faultrix::__private21::",
-            kProvideSig,
-            "use ::faultrix::__private21::FaultrixProvide as _; "
-            "if let ::core::option::Option::Some(source) = &self.source { source.faultrix_provide(request); "
-            "} "
-            "::faultrix::__private21::provide_backtrace!(request, &self.backtrace); } } }",
-            kDisplayImpl, "::core::fmt::Display for E", kFmtSig,
-            "#[allow(unused_variables, deprecated)] let Self { source: __self_source, backtrace: "
-            "__self_backtrace } = self; "
-            "__formatter.write_str(\"failed\") } }",
-            "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
-            "impl ::core::convert::From<C> for E { #[allow(clippy::redundant_field_names)] "
-            "fn from(source: C) -> Self { E { source: ::core::option::Option::Some(source), "
-            "backtrace: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), } } }"})},
+  const char* const items[] = {
+      "#[error(transparent)] struct W(Inner);",
+      "#[error(\"failed\")] struct E { #[source] cause: C, other: u8 }",
+      "#[error(\"failed\")] struct E { #[from] source: Option<C>, backtrace: Backtrace }",
       // No message and not transparent: no Display impl, roles still apply.
-      {"struct E { source: C }",
-       cat({kErrorImpl, "::faultrix::__private21::Error for E {", kSourceSig,
-            "::core::option::Option::Some(::faultrix::__private21::Source { 0: &self."
-            "source }.as_dyn_error()) } }"})},
-      {"struct E;", cat({kErrorImpl, "::faultrix::__private21::Error for E {}"})},
-      {"#[error(\"unit\")] struct U;", cat({kErrorImpl, "::faultrix::__private21::Error for U {}",
-                                            kDisplayImpl, "::core::fmt::Display for U", kFmtSig,
-                                            "#[allow(unused_variables, deprecated)] let Self {} = self; "
-                                            "__formatter.write_str(\"unit\") } }"})},
-      {"#[error(\"tuple\")] struct T(u8);", cat({kErrorImpl, "::faultrix::__private21::Error for T {}",
-                                                 kDisplayImpl, "::core::fmt::Display for T", kFmtSig,
-                                                 "#[allow(unused_variables, deprecated)] let Self(_0) = "
-                                                 "self; __formatter.write_str(\"tuple\") } }"})},
+      "struct E { source: C }",
+      "struct E;",
+      "#[error(\"unit\")] struct U;",
+      "#[error(\"tuple\")] struct T(u8);",
       // A shorthand placeholder brings the display adapter into scope.
-      {"#[error(\"code {0}\")] struct T(u8);",
-       cat({kErrorImpl, "::faultrix::__private21::Error for T {}", kDisplayImpl, "::core::fmt::Display for T",
-            kFmtSig,
-            "use ::faultrix::__private21::AsDisplay as _; #[allow(unused_variables, deprecated)] "
-            "let Self(_0) = self; match (::faultrix::__private21::Show { 0: _0 }.as_display(),) { "
-            "(__display0,) => "
-            "::core::write!(__formatter, \"code {__display0}\") } } }"})},
+      "#[error(\"code {0}\")] struct T(u8);",
       // Only a field the arguments name bare keeps its own name.
-      {"#[error(\"{x} {}\", code + 1)] struct E { code: u8, x: u8, Some: u8 }",
-       cat({kErrorImpl, "::faultrix::__private21::Error for E {}", kDisplayImpl, "::core::fmt::Display for E",
-            kFmtSig,
-            "use ::faultrix::__private21::AsDisplay as _; #[allow(unused_variables, deprecated)] "
-            "let Self { code, x: __self_x, Some: __self_Some } = self; "
-            "match (::faultrix::__private21::Show { 0: __self_x }.as_display(),) { (__display_x,) => "
-            "::core::write!(__formatter, \"{__display_x} {}\", code + 1) } } }"})},
+      "#[error(\"{x} {}\", code + 1)] struct E { code: u8, x: u8, Some: u8 }",
       // A raw type name keeps its prefix in every header.
-      {"#[error(\"x\")] struct r#Match { #[from] source: C }",
-       cat({kErrorImpl, "::faultrix::__private21::Error for r#Match {", kSourceSig,
-            "::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.source "
-            "}.as_dyn_error()) } }",
-            kDisplayImpl, "::core::fmt::Display for r#Match", kFmtSig,
-            "#[allow(unused_variables, deprecated)] let Self { source: __self_source } = self; "
-            "__formatter.write_str(\"x\") "
-            "} }",
-            "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
-            "impl ::core::convert::From<C> for r#Match { #[allow(clippy::redundant_field_names)] "
-            "fn from(source: C) -> Self { r#Match { source: source, } } }"})},
+      "#[error(\"x\")] struct r#Match { #[from] source: C }",
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.item);
-    EXPECT_TOKENS(expand(c.item), c.expected);
+  testing::Golden golden("expand_struct_impl_shapes");
+  for (const char* item : items) {
+    SCOPED_TRACE(item);
+    golden.expect(item, expand(item));
   }
 }
 
@@ -199,56 +118,32 @@ TEST_F(ExpandStructTest, InferredBounds) {
   }
 }
 
+// The expected provide methods are in golden/expand_struct_provide_forms.rs.
 TEST_F(ExpandStructTest, ProvideForms) {
-  struct Case {
-    const char* item;
-    const char* provide;  // "" for no provide method
-  };
-  const Case cases[] = {
-      {"#[error(\"x\")] struct S { source: E }", ""},
+  // A source without a backtrace needs no provide method.
+  TokenStream none = macro_call(expand("#[error(\"x\")] struct S { source: E }"), "provide_method");
+  EXPECT_TRUE(none.empty()) << none.text();
+  const char* const items[] = {
       // Without a source there is nothing to forward to, and no import.
-      {"#[error(\"x\")] struct S { backtrace: std::backtrace::Backtrace }",
-       "::faultrix::__private21::provide_backtrace!(request, &self.backtrace); }"},
-      {"#[error(\"x\")] struct S { #[backtrace] bt: Option<Backtrace> }",
-       "if let ::core::option::Option::Some(backtrace) = &self.bt { "
-       "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
-      {"#[error(\"x\")] struct S { #[backtrace] bt: Option<std::sync::Arc<Backtrace>> }",
-       "if let ::core::option::Option::Some(backtrace) = &self.bt { "
-       "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
-      {"#[error(\"x\")] struct S { #[backtrace] bt: Box<Backtrace> }",
-       "::faultrix::__private21::provide_backtrace!(request, &self.bt); }"},
+      "#[error(\"x\")] struct S { backtrace: std::backtrace::Backtrace }",
+      "#[error(\"x\")] struct S { #[backtrace] bt: Option<Backtrace> }",
+      "#[error(\"x\")] struct S { #[backtrace] bt: Option<std::sync::Arc<Backtrace>> }",
+      "#[error(\"x\")] struct S { #[backtrace] bt: Box<Backtrace> }",
       // A type that does not show whether it is optional (an alias, a type
       // parameter, an option of an alias) is asked through its impl.
-      {"#[error(\"x\")] struct S { #[backtrace] bt: MaybeTrace }",
-       "if let ::core::option::Option::Some(backtrace) = "
-       "::faultrix::__private21::BacktraceField::as_backtrace(&self.bt) { "
-       "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
-      {"#[error(\"x\")] struct S<T> { #[backtrace] bt: Option<T> }",
-       "if let ::core::option::Option::Some(backtrace) = "
-       "::faultrix::__private21::BacktraceField::as_backtrace(&self.bt) { "
-       "::faultrix::__private21::provide_backtrace!(request, backtrace); } }"},
-      {"#[error(\"x\")] struct S(#[source] E, Backtrace);",
-       "use ::faultrix::__private21::FaultrixProvide as _; self.0.faultrix_provide(request); "
-       "::faultrix::__private21::provide_backtrace!(request, &self.1); }"},
+      "#[error(\"x\")] struct S { #[backtrace] bt: MaybeTrace }",
+      "#[error(\"x\")] struct S<T> { #[backtrace] bt: Option<T> }",
+      "#[error(\"x\")] struct S(#[source] E, Backtrace);",
       // A marked backtrace still comes after the source in a struct.
-      {"#[error(\"x\")] struct S { #[source] s: E, #[backtrace] b: Backtrace }",
-       "use ::faultrix::__private21::FaultrixProvide as _; self.s.faultrix_provide(request); "
-       "::faultrix::__private21::provide_backtrace!(request, &self.b); }"},
+      "#[error(\"x\")] struct S { #[source] s: E, #[backtrace] b: Backtrace }",
       // One field that is both: the source alone provides.
-      {"#[error(\"x\")] struct S { #[source] #[backtrace] inner: E }",
-       "use ::faultrix::__private21::FaultrixProvide as _; self.inner.faultrix_provide(request); }"},
-      {"#[error(\"x\")] struct S { #[from] #[backtrace] inner: Option<E> }",
-       "use ::faultrix::__private21::FaultrixProvide as _; "
-       "if let ::core::option::Option::Some(source) = &self.inner { source.faultrix_provide(request); } }"},
+      "#[error(\"x\")] struct S { #[source] #[backtrace] inner: E }",
+      "#[error(\"x\")] struct S { #[from] #[backtrace] inner: Option<E> }",
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.item);
-    TokenStream provide = macro_call(expand(c.item), "provide_method");
-    if (*c.provide == '\0') {
-      EXPECT_TRUE(provide.empty()) << provide.text();
-    } else {
-      EXPECT_TOKENS(provide, std::string(kProvideSig) + " " + c.provide + " }");
-    }
+  testing::Golden golden("expand_struct_provide_forms");
+  for (const char* item : items) {
+    SCOPED_TRACE(item);
+    golden.expect(item, macro_call(expand(item), "provide_method"));
   }
 }
 
