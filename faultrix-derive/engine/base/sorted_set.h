@@ -8,7 +8,6 @@
 
 #include <cstddef>
 
-#include "base/search.h"
 #include "base/vec.h"
 
 namespace fx {
@@ -37,7 +36,17 @@ class SortedSet {
  private:
   // Index of the first entry not less than `value`.
   size_t lower_bound(const T& value) const {
-    return partition_point(items_.size(), [&](size_t i) { return items_[i] < value; });
+    size_t lo = 0;
+    size_t hi = items_.size();
+    while (lo < hi) {
+      size_t mid = lo + (hi - lo) / 2;
+      if (items_[mid] < value) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
   }
 
   Vec<T> items_;

@@ -70,20 +70,25 @@ class Writer {
     uint32_t offset = static_cast<uint32_t>(text_.size());
     // A leading `#!` would be read as a shebang line.
     if (first->is_punct('#')) text_.push_back(' ');
-    walk_entries(
-        first, last,
-        [&](const Token& t) {
-          if (t.is_group()) {
-            text_.push_back(delimiter_char(t.delimiter(), true));
-          } else {
-            text_.append(t.text);
-          }
-          if (!t.joint()) text_.push_back(' ');
-        },
-        [&](const Token& group) {
-          text_.push_back(delimiter_char(group.delimiter(), false));
-          text_.push_back(' ');
-        });
+    // Groups open inside the run, innermost last.
+    Vec<const Token*> open;
+    const Token* t = first;
+    while (t != last || !open.empty()) {
+      if (!open.empty() && t == open.back()->inner_end()) {
+        text_.push_back(delimiter_char(open.back()->delimiter(), false));
+        text_.push_back(' ');
+        open.pop_back();
+        continue;
+      }
+      if (t->is_group()) {
+        text_.push_back(delimiter_char(t->delimiter(), true));
+        open.push_back(t);
+      } else {
+        text_.append(t->text);
+      }
+      if (!t->joint()) text_.push_back(' ');
+      ++t;
+    }
     push_record(static_cast<uint32_t>(wire::RecordKind::Text), 0, 0, offset,
                 static_cast<uint32_t>(text_.size() - offset));
   }

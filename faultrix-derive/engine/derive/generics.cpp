@@ -3,7 +3,6 @@
 // where-clause predicates a generated impl needs for the fields it uses.
 #include "derive/generics.h"
 
-#include "base/search.h"
 #include "base/str.h"
 #include "derive/attr.h"
 
@@ -151,7 +150,16 @@ bool ParamsInScope::mentions(const tree::Type& ty) const {
 
 void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
   String key = ty.text();
-  size_t lo = partition_point(by_key_.size(), [&](size_t i) { return entries_[by_key_[i]].key < key; });
+  size_t lo = 0;
+  size_t hi = by_key_.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (entries_[by_key_[mid]].key < key) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
   if (lo == by_key_.size() || entries_[by_key_[lo]].key != key) {
     by_key_.insert(by_key_.begin() + static_cast<std::ptrdiff_t>(lo), static_cast<uint32_t>(entries_.size()));
     entries_.push_back(Entry{move(key), ty, {}, {}});

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "base/search.h"
 #include "base/str.h"
 
 namespace fx::keywords_detail {
@@ -125,8 +124,17 @@ uint8_t classes_of(Str word) {
   // search.
   if (word.empty() || word.size() > kLongest || (word[0] < '_' && word != "Self")) return 0;
   uint64_t key = word_key(word);
-  size_t at = partition_point(kCount, [&](size_t i) { return kTable.keys[i] < key; });
-  return at < kCount && kTable.keys[at] == key ? kTable.classes[at] : 0;
+  size_t lo = 0;
+  size_t hi = kCount;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (kTable.keys[mid] < key) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < kCount && kTable.keys[lo] == key ? kTable.classes[lo] : 0;
 }
 
 }  // namespace fx::keywords_detail
