@@ -26,10 +26,10 @@ struct Keyword {
 };
 
 // Strict and reserved keywords of current editions, and those that begin
-// paths.
+// paths, in byte order (which is the order of their keys below).
 constexpr Keyword kKeywords[] = {
-    {"_", kReserved | kPathStart},
     {"Self", kPathStart},
+    {"_", kReserved | kPathStart},
     {"abstract", kReserved},
     {"as", kReserved},
     {"async", kReserved | kSince2018},
@@ -101,22 +101,24 @@ struct Table {
   uint8_t classes[kCount];
 };
 
-// The keys in ascending order with their classes, sorted once at compile
-// time.
+// The keys with their classes, computed once at compile time.
 constexpr Table kTable = [] {
   Table t{};
   for (size_t i = 0; i < kCount; ++i) {
-    uint64_t key = word_key(kKeywords[i].word);
-    size_t j = i;
-    for (; j > 0 && t.keys[j - 1] > key; --j) {
-      t.keys[j] = t.keys[j - 1];
-      t.classes[j] = t.classes[j - 1];
-    }
-    t.keys[j] = key;
-    t.classes[j] = kKeywords[i].classes;
+    t.keys[i] = word_key(kKeywords[i].word);
+    t.classes[i] = kKeywords[i].classes;
   }
   return t;
 }();
+
+// The search needs ascending keys.
+constexpr bool ascending() {
+  for (size_t i = 1; i < kCount; ++i) {
+    if (kTable.keys[i - 1] >= kTable.keys[i]) return false;
+  }
+  return true;
+}
+static_assert(ascending(), "keywords out of byte order");
 
 uint8_t classes_of(Str word) {
   // Every keyword but `Self` starts with `_` or a lowercase letter;
