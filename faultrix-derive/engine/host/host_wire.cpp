@@ -3,6 +3,7 @@
 
 #include "tokens/context.h"
 #include "tokens/lexer.h"
+#include "tokens/walk.h"
 
 namespace fx::host_wire_detail {
 

@@ -18,6 +18,7 @@
 #include "tests/support/text.h"
 #include "tokens/context.h"
 #include "tokens/lexer.h"
+#include "tokens/walk.h"
 
 namespace fx::bridge_test {
 

@@ -146,25 +146,6 @@ class TokenStream {
   Vec<Token> toks_;
 };
 
-// Visits the entries of [begin, end), whole trees, in order, the way a
-// reader of delimited text meets them: `visit(token)` for every entry, a
-// group's included, then `close(group)` once the group's contents are done
-// (right after the group when it is empty). Keeps its own stack, so any
-// nesting depth is walked without recursion.
-template <class Visit, class Close>
-void walk_entries(const Token* begin, const Token* end, Visit&& visit, Close&& close) {
-  Vec<const Token*> open;
-  for (const Token* p = begin;; ++p) {
-    while (!open.empty() && p == open.back()->inner_end()) {
-      close(*open.back());
-      open.pop_back();
-    }
-    if (p == end) break;
-    visit(*p);
-    if (p->is_group()) open.push_back(p);
-  }
-}
-
 // Appends `made`, which was built inside `scope`, to `into`, which lives
 // outside it, and ends the scope: the tokens are copied out of the arena
 // first, the scope's temporaries released, and then the tokens appended,

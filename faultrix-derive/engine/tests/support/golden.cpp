@@ -10,6 +10,7 @@
 #include "tests/support/text.h"
 #include "tokens/keywords.h"
 #include "tokens/lexer.h"
+#include "tokens/walk.h"
 
 namespace fx::testing {
 
