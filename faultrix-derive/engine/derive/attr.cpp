@@ -263,7 +263,7 @@ size_t identifier_length(Str text, size_t pos) {
 }
 
 // A root written in a string: the same path as text, each token at the
-// literal. Whitespace between the tokens is allowed, as in source.
+// literal. Spaces, tabs and line breaks may stand between the tokens.
 Result<TokenStream> parse_root_string(const LitStr& lit) {
   Diagnostic malformed = Diagnostic::at(lit.token->span, kMalformedRoot);
   Span span = resolved_at(lit.token->span, Span::call_site());
