@@ -88,6 +88,9 @@ void insert_backtrace_bound(const Field& field, InferredBounds& bounds);
 
 // Field patterns and types.
 TokenStream fields_pat(const Vec<Field>& fields);
+// The one type argument of a path type whose last segment is `name<T>`
+// (`Option<T>`, `std::sync::Arc<T>`), or null.
+const tree::Type* type_argument_of(const tree::Type& ty, Str name);
 const tree::Type* type_parameter_of_option(const tree::Type& ty);
 bool type_is_option(const tree::Type& ty);
 TokenStream unoptional_type(const tree::Type& ty);

@@ -47,14 +47,10 @@ TokenStream located_at(TokenRange tokens, Span at) {
 
 // `Box<Backtrace>` or `Arc<Backtrace>`, the inner type a backtrace by its
 // path (which a bound then confirms for a marked field).
-bool shows_shared_backtrace(const tree::Type& written) {
-  const tree::Type& ty = tree::ungrouped(written);
-  if (ty.kind != tree::Type::Kind::Path || ty.path.segments.empty()) return false;
-  const tree::PathSegment& last = ty.path.segments.back();
-  if (last.ident == nullptr || !(last.ident->is_ident("Box") || last.ident->is_ident("Arc"))) return false;
-  if (last.args_kind != tree::PathSegment::Args::Angle || last.args.size() != 1) return false;
-  const tree::GenericArgument& arg = last.args.front();
-  return arg.kind == tree::GenericArgument::Kind::Type && arg.type != nullptr && type_is_backtrace(*arg.type);
+bool shows_shared_backtrace(const tree::Type& ty) {
+  const tree::Type* inner = type_argument_of(ty, "Box");
+  if (inner == nullptr) inner = type_argument_of(ty, "Arc");
+  return inner != nullptr && type_is_backtrace(*inner);
 }
 
 }  // namespace fx::expand_backtrace_detail

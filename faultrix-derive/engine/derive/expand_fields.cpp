@@ -73,19 +73,21 @@ TokenStream self_member(const MemberUnraw& member, Span span) {
   return out;
 }
 
-const tree::Type* type_parameter_of_option(const tree::Type& written) {
+const tree::Type* type_argument_of(const tree::Type& written, Str name) {
   // Only the last segment is looked at: `Option<T>`, `core::option::Option<T>`
   // and a user's re-export all count, also when a macro substituted them.
   // Referenced and parenthesised types never do.
   const tree::Type& ty = tree::ungrouped(written);
   if (ty.kind != tree::Type::Kind::Path || ty.path.segments.empty()) return nullptr;
   const tree::PathSegment& last = ty.path.segments.back();
-  if (last.ident == nullptr || !last.ident->is_ident("Option")) return nullptr;
+  if (last.ident == nullptr || !last.ident->is_ident(name)) return nullptr;
   if (last.args_kind != tree::PathSegment::Args::Angle || last.args.size() != 1) return nullptr;
   const tree::GenericArgument& arg = last.args.front();
   if (arg.kind != tree::GenericArgument::Kind::Type || arg.type == nullptr) return nullptr;
   return arg.type;
 }
+
+const tree::Type* type_parameter_of_option(const tree::Type& ty) { return type_argument_of(ty, "Option"); }
 
 bool type_is_option(const tree::Type& ty) { return type_parameter_of_option(ty) != nullptr; }
 
