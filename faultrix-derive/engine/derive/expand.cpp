@@ -44,12 +44,13 @@ TokenStream allow_unused_runtime_import() {
   return allow.expand({});
 }
 
-TokenStream derive(const tree::DeriveInput& item) {
+TokenStream derive(const tree::DeriveInput& item, const Diagnostic* refused) {
   // The root comes first: the fallback's impls name the runtime too, and
   // with a root the item cannot name, they would add errors of their own.
   Result<Opt<TokenStream>> root = crate_root_attribute(item.attrs);
   if (!root.ok()) return fallback::expand(item, root.take_error());
   CrateRootScope scope(root.value() ? &*root.value() : nullptr);
+  if (refused != nullptr) return fallback::expand(item, *refused);
   Result<TokenStream> expanded = try_expand(item);
   if (expanded.ok()) return move(expanded.value());
   return fallback::expand(item, expanded.take_error());

@@ -15,8 +15,11 @@
 
 namespace fx {
 
-// Never fails: a diagnostic becomes the fallback output.
-TokenStream derive(const tree::DeriveInput& item);
+// Never fails: a diagnostic becomes the fallback output. With `refused`,
+// the parser refused the item's body with that error and `item` holds only
+// its head: the output is that error's fallback, naming the runtime through
+// the item's crate root like every other output.
+TokenStream derive(const tree::DeriveInput& item, const Diagnostic* refused = nullptr);
 Result<TokenStream> try_expand(const tree::DeriveInput& item);
 
 // The identifier at its own location, resolved at the call site.

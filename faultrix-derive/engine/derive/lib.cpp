@@ -3,7 +3,6 @@
 
 #include "base/str.h"
 #include "derive/expand.h"
-#include "derive/fallback.h"
 #include "syntax/diagnostic.h"
 #include "syntax/parse.h"
 
@@ -24,7 +23,7 @@ TokenStream derive_parsed(const TokenStream& input) {
   // write them for, and neither does a head that is itself too deep.
   if (is_too_deep(parsed.error())) {
     Result<tree::DeriveInput> head = parse_derive_head(input);
-    if (head.ok()) return fallback::expand(head.value(), parsed.error());
+    if (head.ok()) return derive(head.value(), &parsed.error());
   }
   return to_compile_error(parsed.error());
 }

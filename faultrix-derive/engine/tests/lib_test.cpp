@@ -81,6 +81,22 @@ TEST_F(LibTest, TooDeepBodyGetsTheErrorThenTheFallbackImpls) {
   }
 }
 
+// The fallback impls after a refused body name the runtime through the
+// item's #[faultrix(crate = ...)], as a derived item's impls do: through
+// `::faultrix` they would fail where the crate goes by another name.
+TEST_F(LibTest, TooDeepBodyFallbackImplsNameTheItemsCrateRoot) {
+  std::string deep;
+  for (int i = 0; i <= kMaxDepth; ++i) deep += "Option<";
+  deep += "u8";
+  for (int i = 0; i <= kMaxDepth; ++i) deep += ">";
+  TokenStream out = derive_error(lex("#[faultrix(crate = fx)] #[error(\"x\")] struct S { f: " + deep + " }"));
+  std::string text(out.text());
+  EXPECT_EQ(count_trees_with(out, "compile_error"), 1u);
+  EXPECT_NE(text.find(std::string("\"") + kTooDeepMessage + "\""), std::string::npos);
+  EXPECT_NE(text.find("impl fx :: __private21 :: Error for S"), std::string::npos) << text;
+  EXPECT_EQ(text.find(":: faultrix ::"), std::string::npos) << text;
+}
+
 // A valid item gives exactly the impls it calls for, in order, and nothing
 // else: no compile error, no fallback body.
 TEST_F(LibTest, ValidItemsGiveExactlyTheirImpls) {
