@@ -10,14 +10,23 @@ namespace fx {
 namespace unraw_detail {
 
 // Whether a local of this name must be written raw: a keyword that can be
-// raw (one that cannot stays as it is), or a word the 2024 edition reserves
-// (`gen`), which every edition accepts raw (the derive cannot know the
-// edition of the code it writes into).
-bool local_is_raw(Str name) {
-  return (is_keyword(name) || is_2024_edition_keyword(name)) && !cannot_be_raw(name);
-}
+// raw (one that cannot stays as it is), or `gen`, which the 2024 edition reserves and every edition
+// accepts as `r#gen` (the derive cannot know the edition of the code it
+// writes into).
+bool local_is_raw(Str name) { return (is_keyword(name) || name == "gen") && !cannot_be_raw(name); }
 
 }  // namespace unraw_detail
+
+bool is_keyword(Str word) {
+  // The identifier parser's own set, so the two never drift apart, plus the
+  // keywords it lets begin a path (the words that cannot be raw; `_` is in
+  // both).
+  return is_reserved_word(word) || cannot_be_raw(word);
+}
+
+bool is_later_edition_keyword(Str word) {
+  return word == "async" || word == "await" || word == "dyn" || word == "try";
+}
 
 Str IdentUnraw::stripped() const { return strip_raw_prefix(text_); }
 

@@ -8,10 +8,20 @@
 #include <cstdint>
 
 #include "base/str.h"
-#include "tokens/keywords.h"
 #include "tokens/token.h"
 
 namespace fx {
+
+// Is `word` one the identifier parser refuses as a plain identifier (the
+// language's strict and reserved keywords, "_" included).
+bool is_keyword(Str word);
+
+// Is `word` a keyword only from the 2018 edition on (`async`, `await`,
+// `dyn`, `try`): code of the 2015 edition may name fields with it. The
+// derive cannot know the edition of its input, and where such a word is a
+// keyword it can never name a field unraw'd, so a `.try` that starts an
+// expression means that field in every edition.
+bool is_later_edition_keyword(Str word);
 
 // "_N": the local that holds the tuple field at position N wherever
 // generated code binds fields.

@@ -14,7 +14,6 @@
 #include "syntax/cursor.h"
 #include "syntax/diagnostic.h"
 #include "syntax/tree.h"
-#include "tokens/keywords.h"
 
 namespace fx {
 
@@ -67,5 +66,10 @@ struct LitStr {
   String value;
 };
 Result<LitStr> parse_lit_str(Cursor& c);
+
+// Words that can never be an identifier of a path segment: the language's
+// strict and reserved keywords, "_" included. `self`, `Self`, `super` and
+// `crate` are keywords too, but begin paths, so they are not in this set.
+bool is_reserved_word(Str word);
 
 }  // namespace fx

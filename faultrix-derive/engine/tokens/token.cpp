@@ -12,6 +12,14 @@
 #include "base/vec.h"
 #include "tokens/context.h"
 
+namespace fx {
+
+bool cannot_be_raw(Str word) {
+  return word == "_" || word == "crate" || word == "self" || word == "Self" || word == "super";
+}
+
+}  // namespace fx
+
 namespace fx::token_detail {
 
 // One static byte per ASCII character, so a punct's text never needs the

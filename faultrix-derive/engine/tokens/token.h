@@ -16,7 +16,6 @@
 #include "base/arena.h"
 #include "base/str.h"
 #include "base/vec.h"
-#include "tokens/keywords.h"
 #include "tokens/span.h"
 
 namespace fx {
@@ -27,6 +26,10 @@ namespace fx {
 inline bool has_raw_prefix(Str text) { return text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
 // "r#type" -> "type"; text without the prefix as it is.
 inline Str strip_raw_prefix(Str text) { return has_raw_prefix(text) ? text.substr(2) : text; }
+// Words no raw identifier may spell: `_` and the keywords that begin paths
+// (`crate`, `self`, `Self`, `super`). rustc refuses `r#crate`, and so must
+// every identifier the engine writes.
+bool cannot_be_raw(Str word);
 
 enum class TokenKind : uint8_t { Ident, Punct, Literal, Group };
 enum class Spacing : uint8_t { Alone, Joint };

@@ -7,8 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "derive/unraw.h"
+#include "syntax/parse.h"
 #include "tests/support/text.h"
-#include "tokens/keywords.h"
 #include "tokens/lexer.h"
 #include "tokens/walk.h"
 
