@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <string>
+#include <vector>
 
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
@@ -465,19 +466,23 @@ TEST_F(ParseItemTest, DeeplyNestedFieldTypesFailCleanly) {
   EXPECT_EQ(bounded.error().message(), kTooDeepMessage);
 }
 
-// rustc runs a derive on a thread with an 8 MiB stack. The deepest nesting
-// the parser accepts, in the grammar's costliest cycles, must fit there
-// (in this unoptimised build, which has the largest frames).
-TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
+// The deepest nesting the parser accepts in the grammar's costliest cycles.
+std::vector<std::string> costliest_cycles() {
   const int n = kMaxDepth - 2;
-  const std::string sources[] = {
+  return {
       "struct S { f: " + repeat("Vec<", n) + "u8" + repeat(">", n) + " }",
       "struct S { f: " + repeat("Iterator<Item = ", n) + "u8" + repeat(">", n) + " }",
       "struct S { f: " + repeat("Iterator<Item: ", n) + "Clone" + repeat(">", n) + " }",
       "struct S { f: " + repeat("<", n) + "T" + repeat(">::X", n) + " }",
       "struct S<T: " + repeat("(", n) + "Clone" + repeat(")", n) + ">;",
   };
-  for (const std::string& source : sources) expect_parses_on_stack(source, 8u << 20);
+}
+
+// rustc runs a derive on a thread with an 8 MiB stack. The deepest nesting
+// the parser accepts, in the grammar's costliest cycles, must fit there
+// (in this unoptimised build, which has the largest frames).
+TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
+  for (const std::string& source : costliest_cycles()) expect_parses_on_stack(source, 8u << 20);
 }
 
 // The nested grammar runs on an explicit stack, so the parser's own stack
@@ -486,24 +491,21 @@ TEST_F(ParseItemTest, DeepestAcceptedNestingFitsInACompilerThreadStack) {
 // level would need.
 TEST_F(ParseItemTest, DeepestAcceptedNestingParsesOnASmallStack) {
   const int n = kMaxDepth - 2;
-  const std::string sources[] = {
-      "struct S { f: " + repeat("Vec<", n) + "u8" + repeat(">", n) + " }",
-      "struct S { f: " + repeat("Iterator<Item = ", n) + "u8" + repeat(">", n) + " }",
-      "struct S { f: " + repeat("Iterator<Item: ", n) + "Clone" + repeat(">", n) + " }",
-      "struct S { f: " + repeat("<", n) + "T" + repeat(">::X", n) + " }",
-      "struct S { f: " + repeat("&'a ", n) + "u8 }",
-      "struct S { f: " + repeat("*const ", n) + "u8 }",
-      "struct S(" + repeat("(", n) + "u8" + repeat(",)", n) + ");",
-      "struct S { f: " + repeat("[", n) + "u8" + repeat("; 1]", n) + " }",
-      "struct S { f: " + repeat("«", n) + "u8" + repeat("»", n) + " }",
-      "struct S { f: " + repeat("fn() -> ", n) + "u8 }",
-      "struct S { f: " + repeat("for<'a> fn(", n) + "u8" + repeat(")", n) + " }",
-      "struct S { f: " + repeat("Box<dyn Fn(", n / 2) + "u8" + repeat(")>", n / 2) + " }",
-      "struct S { f: " + repeat("Box<impl Into<", n / 2) + "u8" + repeat(">>", n / 2) + " }",
-      "struct S<T: " + repeat("(", n) + "Clone" + repeat(")", n) + ">;",
-      "struct S<T> where T: " + repeat("Into<", n) + "u8" + repeat(">", n) + ";",
-      "enum E { A = f::<" + repeat("Vec<", n) + "u8" + repeat(">", n) + ">() }",
-  };
+  std::vector<std::string> sources = costliest_cycles();
+  sources.insert(sources.end(),
+                 {
+                     "struct S { f: " + repeat("&'a ", n) + "u8 }",
+                     "struct S { f: " + repeat("*const ", n) + "u8 }",
+                     "struct S(" + repeat("(", n) + "u8" + repeat(",)", n) + ");",
+                     "struct S { f: " + repeat("[", n) + "u8" + repeat("; 1]", n) + " }",
+                     "struct S { f: " + repeat("«", n) + "u8" + repeat("»", n) + " }",
+                     "struct S { f: " + repeat("fn() -> ", n) + "u8 }",
+                     "struct S { f: " + repeat("for<'a> fn(", n) + "u8" + repeat(")", n) + " }",
+                     "struct S { f: " + repeat("Box<dyn Fn(", n / 2) + "u8" + repeat(")>", n / 2) + " }",
+                     "struct S { f: " + repeat("Box<impl Into<", n / 2) + "u8" + repeat(">>", n / 2) + " }",
+                     "struct S<T> where T: " + repeat("Into<", n) + "u8" + repeat(">", n) + ";",
+                     "enum E { A = f::<" + repeat("Vec<", n) + "u8" + repeat(">", n) + ">() }",
+                 });
   for (const std::string& source : sources) expect_parses_on_stack(source, size_t{64} << 10);
 }
 
