@@ -85,8 +85,17 @@ def error_lines(text):
 
 
 def script_stderr(text):
-    """The non-empty lines the build script wrote to stderr."""
-    return [line.strip() for line in text.split("--- stderr")[-1].splitlines() if line.strip()]
+    """The non-empty lines the build script wrote to stderr: cargo indents
+    them under "--- stderr", and what cargo itself prints after them (such
+    as "warning: build failed, waiting for other jobs to finish..." when
+    another crate was still compiling) starts at the margin."""
+    lines = []
+    for line in text.split("--- stderr")[-1].splitlines()[1:]:
+        if line.strip() and not line[0].isspace():
+            break
+        if line.strip():
+            lines.append(line.strip())
+    return lines
 
 
 def main():
