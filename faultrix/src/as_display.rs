@@ -5,29 +5,30 @@
 //! shows with an empty format spec (`{path}`) in `Show` and call
 //! `as_display()` on the wrapper. `Path` and `PathBuf` have no `Display`
 //! impl, yet a message about a path should show it, so they display through
-//! `Path::display`. Method lookup on the wrapper tries, in this order:
+//! `Path::display`. Every step is an inherent method, so generated code
+//! imports nothing: each wrapper dereferences to the next step's, and
+//! method lookup walks that chain, skipping a step whose method's impl
+//! bounds do not hold, and takes the first that applies:
 //!
-//! 1. the inherent method, when the field implements `Display`: the field
-//!    itself;
-//! 2. [`AsDisplay`] on `Show`, for a `Path` or `PathBuf` field;
-//! 3. [`AsDisplay`] on `&Show`, for a field that dereferences to one
-//!    (`&Path`, `Box<Path>`, `Cow<Path>`, `Arc<PathBuf>`);
-//! 4. [`AsDisplay`] on `&mut Show`, for everything else: it always applies,
-//!    and its method asks the field for `Display`, so a field without it is
-//!    reported at the message as the field's type lacking `Display`, with
-//!    the standard library's advice, not as a method that cannot be found.
-//!
-//! The wrapper has no `Deref`, so those are the only steps taken.
+//! 1. `Show`, when the field implements `Display`: the field itself;
+//! 2. `ShowPath`, for a `Path` field or one that dereferences to a path
+//!    in any number of steps (`PathBuf`, `&Path`, `Box<Path>`, `Cow<Path>`,
+//!    `Arc<PathBuf>`);
+//! 3. `NoDisplay`, for everything else: its method always applies, and it
+//!    asks the field for `Display`, so a field without it is reported at
+//!    the message as the field's type lacking `Display`, with the standard
+//!    library's advice, not as a method that cannot be found.
 
-// The wrappers are taken by value (they are one reference) and named for
-// what generated code asks of them; nobody else calls these methods.
+// The first wrapper is taken by value (it is one reference), the later
+// ones by reference, as lookup reaches them through `Deref`; the methods are
+// named for what generated code asks of them, and nobody else calls them.
 #![allow(clippy::wrong_self_convention, clippy::must_use_candidate)]
 
 use core::fmt::{self, Display};
-#[cfg(feature = "std")]
 use core::ops::Deref;
 
 /// A reference to a field shown with `{field}`, for `as_display()`.
+#[repr(transparent)]
 pub struct Show<'a, T: ?Sized>(pub &'a T);
 
 impl<'a, T: Display + ?Sized> Show<'a, T> {
@@ -38,25 +39,38 @@ impl<'a, T: Display + ?Sized> Show<'a, T> {
     }
 }
 
-/// A field shown through its `display()` method, or one that cannot be
-/// shown; see the module comment.
-pub trait AsDisplay<'a> {
-    /// What the field displays as.
-    type Target: Display;
-    /// What the call requires to implement `Display`: the field's own type
-    /// in the last step, a type that does in the others.
-    type Checked: ?Sized;
+/// Step 2 of the module comment: a path field.
+#[repr(transparent)]
+pub struct ShowPath<'a, T: ?Sized>(&'a T);
 
-    /// The field's display form.
-    fn as_display(self) -> Self::Target
-    where
-        Self::Checked: Display;
+/// Step 3 of the module comment: a field without `Display`.
+#[repr(transparent)]
+pub struct NoDisplay<'a, T: ?Sized>(&'a T);
+
+// One step's wrapper as the next one's: the same reference.
+macro_rules! next_step {
+    ($from:ident, $to:ident) => {
+        impl<'a, T: ?Sized> Deref for $from<'a, T> {
+            type Target = $to<'a, T>;
+
+            #[inline]
+            fn deref(&self) -> &Self::Target {
+                // SAFETY: both wrappers are `repr(transparent)` over the
+                // same `&'a T`.
+                unsafe { &*core::ptr::from_ref(self).cast::<Self::Target>() }
+            }
+        }
+    };
 }
 
-#[cfg(feature = "std")]
-use std::path::{self, Path, PathBuf};
+next_step!(Show, ShowPath);
+next_step!(ShowPath, NoDisplay);
 
-/// `Path` and `PathBuf`, which display through `Path::display`.
+#[cfg(feature = "std")]
+use std::path::{self, Path};
+
+/// `Path`, and what dereferences to it in any number of steps, which
+/// display through `Path::display`.
 #[cfg(feature = "std")]
 pub trait DisplayPath {
     /// The path.
@@ -71,46 +85,32 @@ impl DisplayPath for Path {
     }
 }
 
+// Only sized types dereference here, so the impl for the unsized `Path`
+// cannot overlap it.
 #[cfg(feature = "std")]
-impl DisplayPath for PathBuf {
+impl<T: Deref> DisplayPath for T
+where
+    T::Target: DisplayPath,
+{
     #[inline]
     fn display_path(&self) -> &Path {
-        self
+        (**self).display_path()
     }
 }
 
 #[cfg(feature = "std")]
-impl<'a, T: DisplayPath + ?Sized> AsDisplay<'a> for Show<'a, T> {
-    type Target = path::Display<'a>;
-    type Checked = str;
-
+impl<'a, T: DisplayPath + ?Sized> ShowPath<'a, T> {
+    /// The path's display form.
     #[inline]
-    fn as_display(self) -> path::Display<'a> {
+    pub fn as_display(&self) -> path::Display<'a> {
         self.0.display_path().display()
     }
 }
 
-#[cfg(feature = "std")]
-impl<'a, T> AsDisplay<'a> for &Show<'a, T>
-where
-    T: Deref + ?Sized,
-    T::Target: DisplayPath,
-{
-    type Target = path::Display<'a>;
-    type Checked = str;
-
+impl<'a, T: ?Sized> NoDisplay<'a, T> {
+    /// Compiles only where it is never taken; see the module comment.
     #[inline]
-    fn as_display(self) -> path::Display<'a> {
-        (**self.0).display_path().display()
-    }
-}
-
-impl<'a, T: ?Sized> AsDisplay<'a> for &mut Show<'a, T> {
-    type Target = Shown<'a, T>;
-    type Checked = T;
-
-    #[inline]
-    fn as_display(self) -> Shown<'a, T>
+    pub fn as_display(&self) -> Shown<'a, T>
     where
         T: Display,
     {

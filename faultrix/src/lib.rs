@@ -137,7 +137,8 @@
 //! precision: `{x}` (`Display`), `{x:?}` and `{x:#?}` (`Debug`), `{x:x}`,
 //! `{x:X}`, `{x:o}`, `{x:b}`, `{x:e}`, `{x:E}` and `{x:p}` (the field's
 //! address as `format!("{:p}", field)` prints it). A `Path` or `PathBuf`
-//! field in `{x}` shows as its `display()` form.
+//! field in `{x}`, or one that dereferences to a path (`Box<Path>`,
+//! `Arc<PathBuf>`), shows as its `display()` form.
 //!
 //! ```
 //! use faultrix::Error;
@@ -653,7 +654,8 @@
 //!
 //! | message | mistake | fix |
 //! |---|---|---|
-//! | `String` is not an error type | `#[source] cause: String`, `#[from]` or `#[error(transparent)]` on a type that is not an error, or a plain field named `source` that is not one | drop `#[source]` (or `#[from]`), rename a field named `source`, or wrap the value in a type that implements `Error` |
+//! | `String` is not an error type | `#[source] cause: String`, or `#[from]` or `#[error(transparent)]` on a type that is not an error | drop `#[source]` (or `#[from]`), or wrap the value in a type that implements `Error` |
+//! | `String` is not an error type, with "a field named \`source\` is the error's source" | a plain field `source: String`, which its name makes the source | rename the field, mark another field `#[source]`, or wrap the value in a type that implements `Error` |
 //! | `Vec<u8>` doesn't implement `std::fmt::Display` | `{bytes}` in a message, for a field whose type has no `Display` | use `{bytes:?}`, or an argument that formats it: `#[error("{}", .bytes.len())]` |
 //! | `u32` cannot be formatted with `:p`; only references and pointers can | `{x:p}` for a field that is not a reference or pointer | use another format (`{x:?}`, `{x:x}`) |
 //! | a #\[backtrace\] field must be a `Backtrace` or an `Option<Backtrace>`, not `String` | `#[backtrace] note: String` | drop `#[backtrace]`, or hold a `Backtrace` there |
@@ -707,8 +709,11 @@ pub use faultrix_derive::Error;
 pub mod field {
     #[cfg(feature = "std")]
     pub use crate::as_display::DisplayPath;
-    pub use crate::as_display::{AsDisplay, Show, Shown};
-    pub use crate::as_dyn_error::{AsDynError, DynError, ErrorSource, Source, WellFormed};
+    pub use crate::as_display::{NoDisplay, Show, ShowPath, Shown};
+    pub use crate::as_dyn_error::{
+        Deref1, Deref2, DynError, ErrorSource, NamedDeref1, NamedDeref2, NamedErrorSource, NamedNotAnError,
+        NamedSource, NotAnError, Source,
+    };
     pub use crate::backtrace_field::BacktraceField;
     pub use crate::var::{Pointed, PointerField, Var};
 }
@@ -723,7 +728,7 @@ pub mod __private21 {
     #[cfg(all(faultrix_can_provide, feature = "std"))]
     pub use crate::__faultrix_provide_backtrace as provide_backtrace;
     pub use crate::__faultrix_provide_method as provide_method;
-    pub use crate::field::{AsDisplay, AsDynError, BacktraceField, Show, Source, Var};
+    pub use crate::field::{BacktraceField, NamedSource, Show, Source, Var};
     #[cfg(faultrix_can_provide)]
     pub use crate::provide::{request_ref, FaultrixProvide};
     pub use core::error::Error;

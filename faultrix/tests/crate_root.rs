@@ -14,7 +14,7 @@ mod errors {
     pub use faultrix as runtime;
 }
 
-// Every kind of runtime path: the error trait, `AsDynError`, the display
+// Every kind of runtime path: the error trait, the source wrapper, the display
 // adapter, `Var` for `:p`, `provide`, and a bound on a generic source.
 #[derive(errors::runtime::Error, Debug)]
 #[faultrix(crate = errors::runtime)]

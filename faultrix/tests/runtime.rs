@@ -1,6 +1,6 @@
 //! The runtime items generated code calls, used the way generated code
 //! uses them: method calls on wrappers around references to fields, with
-//! the adapter traits imported anonymously.
+//! nothing imported but the wrappers.
 #![deny(warnings)]
 
 use std::error::Error as StdError;
@@ -10,7 +10,7 @@ use std::panic::{RefUnwindSafe, UnwindSafe};
 use std::path::{Path, PathBuf};
 use std::sync::Arc;
 
-use faultrix::__private21::{AsDisplay as _, AsDynError as _, Error, Show, Source, Var};
+use faultrix::__private21::{Error, NamedSource, Show, Source, Var};
 
 #[derive(Debug)]
 struct Leaf(&'static str);
@@ -75,6 +75,10 @@ fn as_dyn_error_reaches_every_kind_of_source() {
         source_of(Source(&rc).as_dyn_error()).unwrap().to_string(),
         // An unsized field of a trait object type is an error itself.
         source_of(Source(&*boxed_unwind).as_dyn_error()).unwrap().to_string(),
+        // A field named `source` takes the same steps.
+        source_of(NamedSource(&concrete).as_dyn_error()).unwrap().to_string(),
+        source_of(NamedSource(&catch_all).as_dyn_error()).unwrap().to_string(),
+        source_of(NamedSource(&shared_box).as_dyn_error()).unwrap().to_string(),
     ];
     assert_eq!(
         seen,
@@ -91,7 +95,10 @@ fn as_dyn_error_reaches_every_kind_of_source() {
             "shared",
             "shared box",
             "rc",
-            "unwind"
+            "unwind",
+            "concrete",
+            "catch-all",
+            "shared box"
         ]
     );
 }
@@ -163,6 +170,9 @@ fn as_display_shows_display_types_and_paths() {
         Show(path).as_display(),
     );
     assert_eq!(shown, "text slice 42 /tmp/a b.txt relative/dir boxed cow shared /tmp/a b.txt");
+    // A path behind several dereferences.
+    let nested: Arc<Box<PathBuf>> = Arc::new(Box::new(PathBuf::from("nested")));
+    assert_eq!(format!("{}", Show(&nested).as_display()), "nested");
     // The adapter passes the format spec through.
     assert_eq!(format!("[{:>6}]", Show(number).as_display()), "[    42]");
     assert_eq!(format!("[{:<8}]", Show(path_buf).as_display()), "[relative/dir]");

@@ -44,7 +44,6 @@ struct Display {
   // The locals written for `.name` / `.N` in `arg_tokens`.
   Vec<ShorthandLocal> arg_locals;
   bool needs_formatting = false;
-  bool uses_display_adapter = false;
   bool formats_self = false;
   SortedSet<Pair<uint32_t, Trait>> formatted_fields;
   // (binding identifier, value tokens), in creation order. The identifier is
@@ -101,8 +100,6 @@ TokenStream formatter_ident();
 // write! with its arguments, inside a match of the local bindings).
 void display_to_tokens(const Display& display, TokenStream& out);
 TokenStream display_to_tokens(const Display& display);
-// `use <root>::__private21::AsDisplay as _;`, or nothing.
-TokenStream use_as_display(bool needs_adapter);
 
 // The root of the runtime crate that the item's #[faultrix(crate = path)]
 // or #[faultrix(crate = "path")] names, as generated paths will start with

@@ -1,9 +1,7 @@
 // Token forms of the display records: the statements of a `Display::fmt`
-// body for a message, the path of a formatting trait, and the import that
-// brings the display adapter into scope.
+// body for a message, and the path of a formatting trait.
 #include "base/str.h"
 #include "derive/attr.h"
-#include "derive/private.h"
 #include "tokens/quote.h"
 
 namespace fx {
@@ -85,18 +83,6 @@ void display_to_tokens(const Display& display, TokenStream& out) {
 TokenStream display_to_tokens(const Display& display) {
   TokenStream out;
   display_to_tokens(display, out);
-  return out;
-}
-
-TokenStream use_as_display(bool needs_adapter) {
-  TokenStream out;
-  if (!needs_adapter) return out;
-  TokenStream krate = crate_root();
-  TokenStream private_module;
-  private_token(private_module);
-  TokenStream allow = allow_unused_runtime_import();
-  static const Template import("#allow use #krate::#private::AsDisplay as _;");
-  import.expand_into(out, {{"allow", allow}, {"krate", krate}, { "private", private_module }});
   return out;
 }
 

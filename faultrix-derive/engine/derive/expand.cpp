@@ -38,12 +38,6 @@ TokenStream crate_root(Span span) {
   return out;
 }
 
-TokenStream allow_unused_runtime_import() {
-  static const Template allow("#[allow(unused_imports)]");
-  if (g_crate_root == nullptr) return TokenStream();
-  return allow.expand({});
-}
-
 TokenStream derive(const tree::DeriveInput& item, const Diagnostic* refused) {
   // The root comes first: the fallback's impls name the runtime too, and
   // with a root the item cannot name, they would add errors of their own.

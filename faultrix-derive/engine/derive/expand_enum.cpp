@@ -83,7 +83,6 @@ TokenStream impl_enum(const Enum& input) {
   // whose naming the user answers for at the field: non_snake_case is
   // allowed where the bindings are made.
   static const Template fmt_body(R"(
-    #use_as_display
     #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
     match #void_deref self {
       #display_arms
@@ -107,11 +106,7 @@ TokenStream impl_enum(const Enum& input) {
 
   if (input.has_display()) {
     InferredBounds display_bounds;
-    bool adapter = false;
-    for (const Variant& variant : input.variants) {
-      if (variant.attrs.display && variant.attrs.display->uses_display_adapter) adapter = true;
-      add_display_bounds(variant, display_bounds);
-    }
+    for (const Variant& variant : input.variants) add_display_bounds(variant, display_bounds);
     TokenStream body;
     {
       // The arms are copied into the body, so they go once it is written.
@@ -124,15 +119,11 @@ TokenStream impl_enum(const Enum& input) {
         TempScope arm_scope;
         append_kept(arms, display_arm(header.ty, variant), arm_scope);
       }
-      TokenStream use_adapter = use_as_display(adapter);
       // An enum without variants has no value to match on: `match *self {}`
       // is how the uninhabited case type-checks.
       TokenStream void_deref;
       if (input.variants.empty()) void_deref.punct('*', Spacing::Alone);
-      append_kept(body,
-                  fmt_body.expand(
-                      {{"use_as_display", use_adapter}, {"void_deref", void_deref}, {"display_arms", arms}}),
-                  arms_scope);
+      append_kept(body, fmt_body.expand({{"void_deref", void_deref}, {"display_arms", arms}}), arms_scope);
     }
     display_impl(header, display_bounds.augment_where_clause(generics), TokenStream(), body, made);
   }

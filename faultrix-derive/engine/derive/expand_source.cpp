@@ -13,31 +13,34 @@ namespace fx::expand_source_detail {
 TokenStream method(const TokenStream& body) {
   static const Template source_method(R"(
     fn source(&self) -> ::core::option::Option<&(dyn #krate::#private::Error + 'static)> {
-      #allow use #krate::#private::AsDynError as _;
       #body
     }
   )");
   TokenStream krate = crate_root();
   TokenStream priv = private_token();
-  TokenStream allow = allow_unused_runtime_import();
-  return source_method.expand({{"krate", krate}, {"private", priv}, {"allow", allow}, {"body", body}});
+  return source_method.expand({{"krate", krate}, {"private", priv}, {"body", body}});
 }
 
 // `value` (a place) as the runtime's source wrapper, which takes a
 // reference: `&value`, or `value` itself where it is a reference already
-// (an enum arm's binding). The wrapper's tokens carry `span`, so that the
-// call is reported there, and resolve at the call site, so that the runtime
-// path means the same in every edition.
-TokenStream source_wrapper(const TokenStream& value, bool is_reference, Span span) {
+// (an enum arm's binding). A field that is the source by its name alone
+// gets the wrapper whose misuse message says so. The wrapper's tokens carry
+// `span`, so that the call is reported there, and resolve at the call site,
+// so that the runtime path means the same in every edition.
+TokenStream source_wrapper(const TokenStream& value, bool is_reference, bool by_name, Span span) {
   static const Template wrap(R"(
     #krate::#private::Source { 0: #borrow #value }
+  )");
+  static const Template wrap_named(R"(
+    #krate::#private::NamedSource { 0: #borrow #value }
   )");
   TokenStream borrow;
   Span at = resolved_at(span, Span::call_site());
   if (!is_reference) borrow.punct('&', Spacing::Alone, at);
   TokenStream krate = crate_root(at);
   TokenStream priv = private_token();
-  return wrap.expand({{"krate", krate}, {"private", priv}, {"borrow", borrow}, {"value", value}}, at);
+  const Template& wrapper = by_name ? wrap_named : wrap;
+  return wrapper.expand({{"krate", krate}, {"private", priv}, {"borrow", borrow}, {"value", value}}, at);
 }
 
 // A transparent container's source is its one field's: `value` names the
@@ -57,7 +60,7 @@ TokenStream transparent_source(const Field& only, const TokenStream& value, bool
   }
   Span span = resolved_at(keyword, Span::call_site());
   TokenStream krate = crate_root(span);
-  TokenStream wrapped = source_wrapper(value, is_reference, keyword);
+  TokenStream wrapped = source_wrapper(value, is_reference, false, keyword);
   return forward.expand({{"krate", krate}, {"private", priv}, {"wrapped", wrapped}}, span);
 }
 
@@ -81,12 +84,13 @@ TokenStream source_as_dyn_error(const Field& source, const TokenStream& value, b
                         static_error_bound.expand({{"krate", krate}, {"private", priv}}));
   }
   TokenStream wrapped;
+  bool by_name = !source.attrs.source && !source.attrs.from;
   if (type_is_option(*source.ty)) {
     // `.as_ref()` yields a reference.
     TokenStream unwrapped = as_ref.expand({{"value", value}}, source.member.span());
-    wrapped = source_wrapper(unwrapped, true, source.source_span());
+    wrapped = source_wrapper(unwrapped, true, by_name, source.source_span());
   } else {
-    wrapped = source_wrapper(value, is_reference, source.source_span());
+    wrapped = source_wrapper(value, is_reference, by_name, source.source_span());
   }
   return as_dyn_error.expand({{"wrapped", wrapped}}, resolved_at(source.source_span(), Span::call_site()));
 }

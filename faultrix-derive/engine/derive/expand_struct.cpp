@@ -16,7 +16,6 @@ TokenStream display_body(const Struct& input, SortedSet<Pair<uint32_t, Trait>>& 
     ::core::fmt::Display::fmt(&self.#member, #formatter)
   )");
   static const Template message_display(R"(
-    #use_as_display
     #[allow(unused_variables, deprecated)]
     let Self #pat = self;
     #display
@@ -28,10 +27,9 @@ TokenStream display_body(const Struct& input, SortedSet<Pair<uint32_t, Trait>>& 
   }
   const Display& message = *input.attrs.display;
   implied = message.formatted_fields;
-  TokenStream adapter = use_as_display(message.uses_display_adapter);
   TokenStream pat = fields_pat(input.fields);
   TokenStream tokens = display_to_tokens(message);
-  return message_display.expand({{"use_as_display", adapter}, {"pat", pat}, {"display", tokens}});
+  return message_display.expand({{"pat", pat}, {"display", tokens}});
 }
 
 }  // namespace fx::expand_struct_detail

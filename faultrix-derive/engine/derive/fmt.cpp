@@ -100,7 +100,6 @@ struct Rewrite {
   SortedSet<Pair<uint32_t, Trait>> formatted_fields;
   Vec<Pair<TokenStream, TokenStream>> local_bindings;
   Vec<MemberUnraw> unknown_names;
-  bool uses_display_adapter = false;
   bool formats_self = false;
 };
 
@@ -284,7 +283,6 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
     // The format spec stays in `rest`; the next round copies it with the `}`.
     Str format_spec = rest.substr(0, close);
     Trait trait = trait_of_format_spec(format_spec);
-    if (format_spec.empty()) rw.uses_display_adapter = true;
     // `{self}` formats the value being displayed: the generated code warns
     // about the recursion.
     if (member.is_named() && member.ident().stripped() == "self" && trait == Trait::Display) {
@@ -306,7 +304,6 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
   display.message_token.flag = 0;
   display.message_token.len = 0;
   display.message_value = move(rw.output);
-  display.uses_display_adapter = rw.uses_display_adapter;
   display.formats_self = rw.formats_self;
   display.formatted_fields = move(rw.formatted_fields);
   display.local_bindings = move(rw.local_bindings);

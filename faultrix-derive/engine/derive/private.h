@@ -36,11 +36,4 @@ class CrateRootScope {
 // the template tokens around it; a path the item names keeps its own tokens.
 TokenStream crate_root(Span span = Span::call_site());
 
-// `#[allow(unused_imports)]` where the item named its root, else nothing: an
-// import of a runtime trait whose methods the body does not end up calling
-// (a source that is an error, a field that is `Display`) is reported at the
-// user's path tokens, where the lint is not silenced as it is inside the
-// derive's own tokens.
-TokenStream allow_unused_runtime_import();
-
 }  // namespace fx

@@ -169,7 +169,6 @@ TEST_F(AttrTest, MessageFormRecord) {
     EXPECT_EQ(string_literal_value(d.message_token).value_or("<not a string>"), c.value);
     EXPECT_EQ(d.arg_tokens.text(), text_of(c.args));
     EXPECT_EQ(d.needs_formatting, c.needs_formatting);
-    EXPECT_FALSE(d.uses_display_adapter);
     EXPECT_FALSE(d.formats_self);
     EXPECT_TRUE(d.formatted_fields.empty());
     EXPECT_TRUE(d.local_bindings.empty());

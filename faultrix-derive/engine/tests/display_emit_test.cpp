@@ -1,5 +1,5 @@
 // The statements written for a message, by the state of its record; the
-// spans they carry; the adapter import; the formatting-trait paths.
+// spans they carry; the formatting-trait paths.
 #include "derive/attr.h"
 #include "tests/support/testing.h"
 
@@ -114,13 +114,6 @@ TEST_F(DisplayEmitTest, Spans) {
     }
   }
   EXPECT_EQ(literal, 1);
-}
-
-TEST_F(DisplayEmitTest, AdapterImport) {
-  EXPECT_TRUE(use_as_display(false).empty());
-  TokenStream import = use_as_display(true);
-  EXPECT_TOKENS(import, "use ::faultrix::__private21::AsDisplay as _;");
-  for (const Token& t : import.entries()) EXPECT_TRUE(t.span.is_call_site()) << t.text;
 }
 
 TEST_F(DisplayEmitTest, TraitPaths) {

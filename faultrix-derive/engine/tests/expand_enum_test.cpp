@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kProvideSig = "provide_method! { self, request, { #[allow(deprecated)] match self {";
 constexpr const char* kSourceSig =
     "fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> "
-    "{ use ::faultrix::__private21::AsDynError as _; #[allow(deprecated)] match self {";
+    "{ #[allow(deprecated)] match self {";
 constexpr const char* kFmtSig =
     "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {";
 constexpr const char* kMatchAllow =
@@ -42,7 +42,7 @@ TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
     #[allow(unused_qualifications)] #[automatically_derived]
     impl<T> ::faultrix::__private21::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
       fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
-        use ::faultrix::__private21::AsDynError as _;
+       
         #[allow(deprecated)]
         match self {
           E::Io {0: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source }.as_dyn_error()),
@@ -53,7 +53,7 @@ TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
     #[allow(unused_qualifications)] #[automatically_derived]
     impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
       fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use ::faultrix::__private21::AsDisplay as _;
+       
         #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
         match self {
           E::Io(_0) => __formatter.write_str("io"),
@@ -95,7 +95,7 @@ TEST_F(ExpandEnumTest, SourceArms) {
       E::Unit {..} => ::core::option::Option::None,
       E::Named {cause: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source }.as_dyn_error()),
       E::Optional {0: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source.as_ref()? }.as_dyn_error()),
-      E::ByName {source: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source }.as_dyn_error()),
+      E::ByName {source: source, ..} => ::core::option::Option::Some(::faultrix::__private21::NamedSource { 0: source }.as_dyn_error()),
       E::Forward {0: transparent} => ::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: transparent }.as_dyn_error()),
       E::Plain {..} => ::core::option::Option::None,
     } })");
@@ -195,8 +195,7 @@ TEST_F(ExpandEnumTest, DisplayArms) {
       #[error("{}", .code + code)] Bare { code: u8, Some: u8 },
       #[error("{}", .Some)] Shorthand { Some: u8 },
     })");
-  EXPECT_TOKENS(method(out, "fmt"), std::string(kFmtSig) + " use ::faultrix::__private21::AsDisplay as _; " +
-                                        kMatchAllow + R"( match self {
+  EXPECT_TOKENS(method(out, "fmt"), std::string(kFmtSig) + " " + kMatchAllow + R"( match self {
       E::Unit {} => __formatter.write_str("unit"),
       E::Named { x: __self_x, y: __self_y, z: __self_z } => match (__self_x, __self_y,) {
         (__field_x, __display_y,) => ::core::write!(__formatter, "{__field_x:?} and {__display_y}")
@@ -218,11 +217,6 @@ TEST_F(ExpandEnumTest, DisplayArms) {
                                     "T: ::core::fmt::Debug, U: ::core::fmt::Display")),
             std::string::npos)
       << out.text();
-}
-
-TEST_F(ExpandEnumTest, NoAdapterImportWhenNoMessageNeedsIt) {
-  TokenStream out = expand("enum E { #[error(\"a {0:?}\")] A(u8), #[error(\"b\")] B }");
-  EXPECT_EQ(out.text().find("AsDisplay"), std::string::npos) << out.text();
 }
 
 TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {

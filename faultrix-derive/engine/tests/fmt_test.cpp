@@ -73,7 +73,6 @@ struct ShorthandCase {
   const char* message;
   Bindings bindings;
   Pairs pairs;
-  bool adapter = false;
   bool formats_self = false;
 };
 
@@ -84,15 +83,13 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
        "failed at {__display_path}: {__field_code:?}",
        {{"__display_path", "::faultrix::__private21::Show { 0: __self_path }.as_display()"},
         {"__field_code", "__self_code"}},
-       {{0, Trait::Display}, {1, Trait::Debug}},
-       true},
+       {{0, Trait::Display}, {1, Trait::Debug}}},
       {"#1",
        R"("{0} and {0:p}")",
        "{__display0} and {__pointer0:p}",
        {{"__display0", "::faultrix::__private21::Show { 0: _0 }.as_display()"},
         {"__pointer0", "::faultrix::__private21::Var { 0: _0 }.as_pointer()"}},
-       {{0, Trait::Display}, {0, Trait::Pointer}},
-       true},
+       {{0, Trait::Display}, {0, Trait::Pointer}}},
       {"#2",
        R"("{1:x} then {1:X}")",
        "{__field1:x} then {__field1:X}",
@@ -103,8 +100,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
        R"("{{x}} {{{x}}}")",
        "{{x}} {{{__display_x}}}",
        {{"__display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
-       {{0, Trait::Display}},
-       true},
+       {{0, Trait::Display}}},
       // Placeholders without a name or index are the macro's.
       {"x", R"("{} {:?} {:>4}")", nullptr, {}, {}},
       // A raw placeholder stays; the plain name finds the raw field, whose
@@ -113,24 +109,21 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
        R"("{r#type} {type}")",
        "{r#type} {__display_type}",
        {{"__display_type", "::faultrix::__private21::Show { 0: __self_type }.as_display()"}},
-       {{0, Trait::Display}},
-       true},
-      {"kind", R"("{_} {_kind}")", nullptr, {}, {}, true},
+       {{0, Trait::Display}}},
+      {"kind", R"("{_} {_kind}")", nullptr, {}, {}},
       // The same binding name is made once; different specs make different
       // names, and every (field, trait) is recorded once.
       {"x",
        R"("{x} {x}")",
        "{__display_x} {__display_x}",
        {{"__display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
-       {{0, Trait::Display}},
-       true},
+       {{0, Trait::Display}}},
       {"x",
        R"("{x} {x:?}")",
        "{__display_x} {__field_x:?}",
        {{"__display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"},
         {"__field_x", "__self_x"}},
-       {{0, Trait::Debug}, {0, Trait::Display}},
-       true},
+       {{0, Trait::Debug}, {0, Trait::Display}}},
       {"x",
        R"("{x:?} {x:x} {x:?}")",
        "{__field_x:?} {__field_x:x} {__field_x:?}",
@@ -144,43 +137,38 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
        R"("{x}", __display_x = 1, ___display_x = 2)",
        "{____display_x}",
        {{"____display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
-       {{0, Trait::Display}},
-       true},
+       {{0, Trait::Display}}},
       // So does a field of that name, which the arguments may name.
       {"x __display_x ___display_x",
        R"("{x}", .__display_x)",
        "{____display_x}",
        {{"____display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
-       {{0, Trait::Display}},
-       true},
+       {{0, Trait::Display}}},
       // `self` is not a field; with an empty format spec it formats the value being
       // displayed.
-      {"x", R"("{self}")", nullptr, {}, {}, true, true},
-      {"x", R"("{self:?}")", nullptr, {}, {}, false, false},
+      {"x", R"("{self}")", nullptr, {}, {}, true},
+      {"x", R"("{self:?}")", nullptr, {}, {}},
       // In a container with named fields a number is a positional argument,
       // written back without leading zeros.
-      {"x", R"("{00} {1:?}", a, b)", "{0} {1:?}", {}, {}, true},
+      {"x", R"("{00} {1:?}", a, b)", "{0} {1:?}", {}, {}},
       {"#1",
        R"("{0}", x = 1)",
        "{__display0}",
        {{"__display0", "::faultrix::__private21::Show { 0: _0 }.as_display()"}},
-       {{0, Trait::Display}},
-       true},
-      // Unknown names are left for the macro to report, yet an empty format spec
-      // still asks for the display adapter.
-      {"x", R"("{missing} {other:?}")", nullptr, {}, {}, true},
+       {{0, Trait::Display}}},
+      // Unknown names are left for the macro to report.
+      {"x", R"("{missing} {other:?}")", nullptr, {}, {}},
       // Text around placeholders, non-ASCII included, is kept byte for byte.
       {"x",
        R"("é {x} ü")",
        "é {__display_x} ü",
        {{"__display_x", "::faultrix::__private21::Show { 0: __self_x }.as_display()"}},
-       {{0, Trait::Display}},
-       true},
+       {{0, Trait::Display}}},
       // Names follow the identifier rules of the language, letters of any
       // script included. A binding named after a field that is not ASCII
       // takes the field's position instead: at the message, its name would
       // draw the lints about identifiers a second time.
-      {"", R"("{é}")", nullptr, {}, {}, true},
+      {"", R"("{é}")", nullptr, {}, {}},
       {"gr größe ℌ",
        R"("{größe} {ä:?} {ℌ:?} {ℌ:p} {gr}")",
        "{__display1} {ä:?} {__field2:?} {__pointer2:p} {__display_gr}",
@@ -188,8 +176,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
         {"__field2", "__self_ℌ"},
         {"__pointer2", "::faultrix::__private21::Var { 0: __self_ℌ }.as_pointer()"},
         {"__display_gr", "::faultrix::__private21::Show { 0: __self_gr }.as_display()"}},
-       {{0, Trait::Display}, {1, Trait::Display}, {2, Trait::Debug}, {2, Trait::Pointer}},
-       true},
+       {{0, Trait::Display}, {1, Trait::Display}, {2, Trait::Debug}, {2, Trait::Pointer}}},
       // Positions cannot meet names: a field named like a position keeps
       // the underscore.
       {"display1 größe",
@@ -197,8 +184,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
        "{__display_display1} {__display1}",
        {{"__display_display1", "::faultrix::__private21::Show { 0: __self_display1 }.as_display()"},
         {"__display1", "::faultrix::__private21::Show { 0: __self_größe }.as_display()"}},
-       {{0, Trait::Display}, {1, Trait::Display}},
-       true},
+       {{0, Trait::Display}, {1, Trait::Display}}},
   };
   for (const ShorthandCase& c : cases) {
     SCOPED_TRACE(std::string(c.fields) + " / " + c.attr);
@@ -212,7 +198,6 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
     for (const auto& [name, value] : c.bindings) expected.emplace_back(text_of(name), text_of(value));
     EXPECT_EQ(bindings_text(d), expected);
     EXPECT_EQ(pairs_of(d), c.pairs);
-    EXPECT_EQ(d.uses_display_adapter, c.adapter);
     EXPECT_EQ(d.formats_self, c.formats_self);
     EXPECT_TRUE(d.needs_formatting);
   }
@@ -240,8 +225,6 @@ TEST_F(FmtTest, SpecsSelectTraitsByTheirLastCharacter) {
     ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
     EXPECT_EQ(d.message_value, "{" + std::string(r.binding) + r.format_spec + "}");
     EXPECT_EQ(pairs_of(d), (Pairs{{0, r.trait}}));
-    // Only an empty format spec goes through the display adapter.
-    EXPECT_EQ(d.uses_display_adapter, r.format_spec[0] == '\0');
   }
 }
 
@@ -260,7 +243,6 @@ TEST_F(FmtTest, BraceOnlyMessagesNeedFormattingWithoutBindings) {
   Display plain = make_display(R"("no braces")");
   ASSERT_TRUE(expand_shorthand(plain, fields, ContainerKind::Struct).ok());
   EXPECT_FALSE(plain.needs_formatting);
-  EXPECT_FALSE(plain.uses_display_adapter);
 }
 
 // A malformed format string is left exactly as it was (for the formatting
@@ -287,7 +269,6 @@ TEST_F(FmtTest, MalformedMessagesKeepTheRecordAsItWas) {
     EXPECT_EQ(d.message_token.text, literal.text);
     EXPECT_TRUE(d.local_bindings.empty());
     EXPECT_TRUE(d.formatted_fields.empty());
-    EXPECT_FALSE(d.uses_display_adapter);
     EXPECT_TRUE(d.needs_formatting);
   }
   // The largest index that fits is still an index.
@@ -295,7 +276,6 @@ TEST_F(FmtTest, MalformedMessagesKeepTheRecordAsItWas) {
   Display d = make_display(R"("{4294967295}")");
   ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::TupleStruct).ok());
   EXPECT_EQ(d.message_value, "{4294967295}");
-  EXPECT_TRUE(d.uses_display_adapter);
 }
 
 TEST_F(FmtTest, PositionalPlaceholderWithPositionalArgumentIsAmbiguous) {
@@ -404,7 +384,6 @@ TEST_F(FmtTest, GenericFieldsNeedNoDisplayAdapter) {
       {"__display_generic", "__self_generic"},
       {"__pointer_generic", ":: faultrix :: __private21 :: Var { 0 : __self_generic } . as_pointer ()"}};
   EXPECT_EQ(bindings_text(d), expected);
-  EXPECT_TRUE(d.uses_display_adapter);
 }
 
 TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {

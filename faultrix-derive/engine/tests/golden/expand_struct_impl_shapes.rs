@@ -2,10 +2,7 @@
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for W {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
-        use ::faultrix::__private21::AsDynError as _;
-        ::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: &self.0 }.as_dyn_error())
-    }
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: &self.0 }.as_dyn_error()) }
 }
 #[allow(unused_qualifications)]
 #[automatically_derived]
@@ -18,10 +15,7 @@ impl ::core::fmt::Display for W {
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for E {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
-        use ::faultrix::__private21::AsDynError as _;
-        ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.cause }.as_dyn_error())
-    }
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.cause }.as_dyn_error()) }
 }
 #[allow(unused_qualifications)]
 #[automatically_derived]
@@ -38,11 +32,7 @@ impl ::core::fmt::Display for E {
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for E {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
-        use ::faultrix::__private21::AsDynError as _;
-        ::core::option::Option::Some(::faultrix::__private21::Source { 0: self.source.as_ref()? }.as_dyn_error())
-    }
-    ::faultrix::__private21::provide_method! {
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::core::option::Option::Some(::faultrix::__private21::Source { 0: self.source.as_ref()? }.as_dyn_error()) } ::faultrix::__private21::provide_method! {
         self, request, {
             use ::faultrix::__private21::FaultrixProvide as _;
             if let ::core::option::Option::Some(source) = &self.source {
@@ -75,10 +65,7 @@ impl ::core::convert::From<C> for E {
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for E {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
-        use ::faultrix::__private21::AsDynError as _;
-        ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.source }.as_dyn_error())
-    }
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::core::option::Option::Some(::faultrix::__private21::NamedSource { 0: &self.source }.as_dyn_error()) }
 }
 
 // case: struct E;
@@ -125,7 +112,6 @@ impl ::faultrix::__private21::Error for T {}
 impl ::core::fmt::Display for T {
     #[allow(non_snake_case, clippy::used_underscore_binding)]
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use ::faultrix::__private21::AsDisplay as _;
         #[allow(unused_variables, deprecated)]
         let Self(_0) = self;
         match (::faultrix::__private21::Show { 0: _0 }.as_display(),) {
@@ -143,7 +129,6 @@ impl ::faultrix::__private21::Error for E {}
 impl ::core::fmt::Display for E {
     #[allow(non_snake_case, clippy::used_underscore_binding)]
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use ::faultrix::__private21::AsDisplay as _;
         #[allow(unused_variables, deprecated)]
         let Self { code, x: __self_x, Some: __self_Some } = self;
         match (::faultrix::__private21::Show { 0: __self_x }.as_display(),) {
@@ -156,10 +141,7 @@ impl ::core::fmt::Display for E {
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for r#Match {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
-        use ::faultrix::__private21::AsDynError as _;
-        ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.source }.as_dyn_error())
-    }
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.source }.as_dyn_error()) }
 }
 #[allow(unused_qualifications)]
 #[automatically_derived]
