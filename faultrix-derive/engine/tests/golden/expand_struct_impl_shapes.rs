@@ -2,20 +2,26 @@
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for W {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: &self.0 }.as_dyn_error()) }
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
+        ::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: &self.0 }.as_dyn_error())
+    }
 }
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::core::fmt::Display for W {
     #[allow(non_snake_case, clippy::used_underscore_binding)]
-    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { ::core::fmt::Display::fmt(&self.0, __formatter) }
+    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+        ::core::fmt::Display::fmt(&self.0, __formatter)
+    }
 }
 
 // case: #[error("failed")] struct E { #[source] cause: C, other: u8 }
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for E {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.cause }.as_dyn_error()) }
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
+        ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.cause }.as_dyn_error())
+    }
 }
 #[allow(unused_qualifications)]
 #[automatically_derived]
@@ -32,7 +38,10 @@ impl ::core::fmt::Display for E {
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for E {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::core::option::Option::Some(::faultrix::__private21::Source { 0: self.source.as_ref()? }.as_dyn_error()) } ::faultrix::__private21::provide_method! {
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
+        ::core::option::Option::Some(::faultrix::__private21::Source { 0: self.source.as_ref()? }.as_dyn_error())
+    }
+    ::faultrix::__private21::provide_method! {
         self, request, {
             use ::faultrix::__private21::FaultrixProvide as _;
             if let ::core::option::Option::Some(source) = &self.source {
@@ -65,7 +74,9 @@ impl ::core::convert::From<C> for E {
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for E {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::core::option::Option::Some(::faultrix::__private21::NamedSource { 0: &self.source }.as_dyn_error()) }
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
+        ::core::option::Option::Some(::faultrix::__private21::NamedSource { 0: &self.source }.as_dyn_error())
+    }
 }
 
 // case: struct E;
@@ -141,7 +152,9 @@ impl ::core::fmt::Display for E {
 #[allow(unused_qualifications)]
 #[automatically_derived]
 impl ::faultrix::__private21::Error for r#Match {
-    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> { ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.source }.as_dyn_error()) }
+    fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
+        ::core::option::Option::Some(::faultrix::__private21::Source { 0: &self.source }.as_dyn_error())
+    }
 }
 #[allow(unused_qualifications)]
 #[automatically_derived]

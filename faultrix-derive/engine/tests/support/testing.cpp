@@ -99,10 +99,26 @@ const Token* EngineTest::find(const TokenStream& out, std::string_view text, siz
   return nullptr;
 }
 
+std::vector<TokenStream> EngineTest::items(const TokenStream& out) {
+  std::vector<TokenStream> found;
+  TokenStream item;
+  for (const Token* t = out.begin(); t != out.end(); t = t->next()) {
+    item.append_tree(t);
+    if (t->is_group(Delimiter::Brace) || t->is_punct(';')) {
+      found.push_back(std::move(item));
+      item = TokenStream();
+    }
+  }
+  if (!item.empty()) found.push_back(std::move(item));
+  return found;
+}
+
 std::string EngineTest::covered(const Diagnostic& d) const { return covered(d.start, d.end); }
 
 void EngineTest::expect_error(const Diagnostic& d, const ErrorCase& c) const {
-  if (c.message != nullptr) EXPECT_EQ(d.message(), c.message);
+  if (c.message != nullptr) {
+    EXPECT_EQ(d.message(), c.message);
+  }
   EXPECT_EQ(covered(d), c.covered);
 }
 

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/fail.h"
 #include "derive/ast.h"
@@ -63,6 +64,9 @@ class EngineTest : public ::testing::Test {
   // (the path before the name is left out); empty if there is none.
   static TokenStream macro_call(const TokenStream& out, std::string_view name);
   static const Token* find(const TokenStream& out, std::string_view text, size_t nth = 0);
+  // The top-level items of generated code, in order: each from its outer
+  // attributes to its body (a brace group) or its `;`.
+  static std::vector<TokenStream> items(const TokenStream& out);
 
   // Runs `attempt` (source -> Result) on every row and checks that it fails
   // with the row's diagnostic.
