@@ -7,19 +7,11 @@
 #include "derive/ast.h"
 #include "derive/expand.h"
 #include "syntax/parse.h"
+#include "tests/support/golden.h"
 #include "tests/support/testing.h"
 
 namespace fx {
 namespace {
-
-constexpr const char* kProvideSig = "provide_method! { self, request, { #[allow(deprecated)] match self {";
-constexpr const char* kSourceSig =
-    "fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> "
-    "{ #[allow(deprecated)] match self {";
-constexpr const char* kFmtSig =
-    "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {";
-constexpr const char* kMatchAllow =
-    "#[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]";
 
 class ExpandEnumTest : public testing::EngineTest {
  protected:
@@ -35,49 +27,20 @@ class ExpandEnumTest : public testing::EngineTest {
   const Enum& model() const { return *last_model().enum_; }
 };
 
-TEST_F(ExpandEnumTest, WorkedExampleWithThreeImpls) {
-  TokenStream out =
-      expand("enum E<T> { #[error(\"io\")] Io(#[from] std::io::Error), #[error(\"other {0}\")] Other(T) }");
-  EXPECT_TOKENS(out, R"(
-    #[allow(unused_qualifications)] #[automatically_derived]
-    impl<T> ::faultrix::__private21::Error for E<T> where Self: ::core::fmt::Debug + ::core::fmt::Display {
-      fn source(&self) -> ::core::option::Option<&(dyn ::faultrix::__private21::Error + 'static)> {
-       
-        #[allow(deprecated)]
-        match self {
-          E::Io {0: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source }.as_dyn_error()),
-          E::Other {..} => ::core::option::Option::None,
-        }
-      }
-    }
-    #[allow(unused_qualifications)] #[automatically_derived]
-    impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display {
-      fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-       
-        #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
-        match self {
-          E::Io(_0) => __formatter.write_str("io"),
-          E::Other(_0) => match (_0,) {
-            (__display0,) => ::core::write!(__formatter, "other {__display0}")
-          },
-        }
-      }
-    }
-    #[allow(deprecated, unused_qualifications,)] #[automatically_derived]
-    impl<T> ::core::convert::From<std::io::Error> for E<T> {
-      #[allow(clippy::redundant_field_names)]
-      fn from(source: std::io::Error) -> Self { E::Io { 0: source, } }
-    }
-  )");
-}
-
-TEST_F(ExpandEnumTest, EnumWithoutVariants) {
-  EXPECT_TOKENS(expand("enum Never {}"), std::string(R"(
-    #[allow(unused_qualifications)] #[automatically_derived]
-    impl ::faultrix::__private21::Error for Never {}
-    #[allow(unused_qualifications)] #[automatically_derived]
-    impl ::core::fmt::Display for Never { )") +
-                                             kFmtSig + " " + kMatchAllow + " match *self {} } }");
+// The expected impls are in golden/expand_enum_impl_shapes.rs.
+TEST_F(ExpandEnumTest, ImplShapes) {
+  const char* const items[] = {
+      // The worked example: an error impl with one source arm a variant, a
+      // Display impl with one arm a variant, one From impl a #[from] field.
+      "enum E<T> { #[error(\"io\")] Io(#[from] std::io::Error), #[error(\"other {0}\")] Other(T) }",
+      // Without variants: nothing to match but `*self`.
+      "enum Never {}",
+  };
+  testing::Golden golden("expand_enum_impl_shapes");
+  for (const char* item : items) {
+    SCOPED_TRACE(item);
+    golden.expect(item, expand(item));
+  }
 }
 
 TEST_F(ExpandEnumTest, SourceArms) {
@@ -91,21 +54,11 @@ TEST_F(ExpandEnumTest, SourceArms) {
       #[error(transparent)] Forward(T),
       Plain(u8),
     })");
-  EXPECT_TOKENS(method(out, "source"), std::string(kSourceSig) + R"(
-      E::Unit {..} => ::core::option::Option::None,
-      E::Named {cause: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source }.as_dyn_error()),
-      E::Optional {0: source, ..} => ::core::option::Option::Some(::faultrix::__private21::Source { 0: source.as_ref()? }.as_dyn_error()),
-      E::ByName {source: source, ..} => ::core::option::Option::Some(::faultrix::__private21::NamedSource { 0: source }.as_dyn_error()),
-      E::Forward {0: transparent} => ::faultrix::__private21::Error::source(::faultrix::__private21::Source { 0: transparent }.as_dyn_error()),
-      E::Plain {..} => ::core::option::Option::None,
-    } })");
-  // Bounds in variant order, the Self pair last.
-  std::string text(out.text());
-  EXPECT_NE(text.find(text_of("impl<T> ::faultrix::__private21::Error for E<T> where "
-                              "T: ::faultrix::__private21::Error + 'static + ::faultrix::__private21::Error, "
-                              "Self: ::core::fmt::Debug + ::core::fmt::Display")),
-            std::string::npos)
-      << text;
+  // The error impl: its bounds in variant order, the Self pair last, and
+  // one source arm a variant; in golden/expand_enum_source_arms.rs.
+  std::vector<TokenStream> impls = items(out);
+  ASSERT_EQ(impls.size(), 3u) << out.text();
+  testing::Golden("expand_enum_source_arms").expect("error impl", impls[0]);
 }
 
 TEST_F(ExpandEnumTest, NoSourceOrProvideMethodWithoutSourcesAndBacktraces) {
@@ -134,42 +87,8 @@ TEST_F(ExpandEnumTest, ProvideArms) {
       SourceOfBacktraceType { #[source] bt: my::Backtrace },
       Aliased(#[backtrace] Trace),
     })");
-  EXPECT_TOKENS(macro_call(out, "provide_method"), std::string(kProvideSig) + R"(
-      E::NoBacktrace {..} => {}
-      E::ByType { backtrace: backtrace, source: source, .. } => {
-        use ::faultrix::__private21::FaultrixProvide as _;
-        source.faultrix_provide(request);
-        ::faultrix::__private21::provide_backtrace!(request, backtrace);
-      }
-      E::OptionalSource { backtrace: backtrace, source: source, .. } => {
-        use ::faultrix::__private21::FaultrixProvide as _;
-        if let ::core::option::Option::Some(source) = source { source.faultrix_provide(request); }
-        ::faultrix::__private21::provide_backtrace!(request, backtrace);
-      }
-      E::Both {inner: source, ..} => {
-        use ::faultrix::__private21::FaultrixProvide as _;
-        source.faultrix_provide(request);
-      }
-      E::Marked {bt: backtrace, ..} => {
-        if let ::core::option::Option::Some(backtrace) = backtrace {
-          ::faultrix::__private21::provide_backtrace!(request, backtrace);
-        }
-      }
-      E::Alone {0: backtrace, ..} => {
-        ::faultrix::__private21::provide_backtrace!(request, backtrace);
-      }
-      E::SourceOfBacktraceType {bt: source, ..} => {
-        use ::faultrix::__private21::FaultrixProvide as _;
-        source.faultrix_provide(request);
-      }
-      E::Aliased {0: backtrace, ..} => {
-        if let ::core::option::Option::Some(backtrace) =
-          ::faultrix::__private21::BacktraceField::as_backtrace(backtrace)
-        {
-          ::faultrix::__private21::provide_backtrace!(request, backtrace);
-        }
-      }
-    } } })");
+  // In golden/expand_enum_provide_arms.rs.
+  testing::Golden("expand_enum_provide_arms").expect("provide method", macro_call(out, "provide_method"));
 }
 
 TEST_F(ExpandEnumTest, NoProvideWhereTheHostCannotCompileIt) {
@@ -177,10 +96,11 @@ TEST_F(ExpandEnumTest, NoProvideWhereTheHostCannotCompileIt) {
   TokenStream out = expand("enum E { #[error(\"a\")] A { #[from] source: Inner, backtrace: Backtrace } }");
   EXPECT_TRUE(macro_call(out, "provide_method").empty());
   EXPECT_FALSE(method(out, "source").empty());
-  EXPECT_NE(out.text().find(text_of("E::A { source: source, backtrace: ::core::convert::From::from("
-                                    "::faultrix::__private21::Backtrace::capture()), }")),
-            std::string::npos)
-      << out.text();
+  // The conversion still captures a backtrace; only offering it is gated.
+  // In golden/expand_enum_no_provide.rs.
+  std::vector<TokenStream> impls = items(out);
+  ASSERT_EQ(impls.size(), 3u) << out.text();
+  testing::Golden("expand_enum_no_provide").expect("From impl", impls[2]);
 }
 
 TEST_F(ExpandEnumTest, DisplayArms) {
@@ -195,28 +115,12 @@ TEST_F(ExpandEnumTest, DisplayArms) {
       #[error("{}", .code + code)] Bare { code: u8, Some: u8 },
       #[error("{}", .Some)] Shorthand { Some: u8 },
     })");
-  EXPECT_TOKENS(method(out, "fmt"), std::string(kFmtSig) + " " + kMatchAllow + R"( match self {
-      E::Unit {} => __formatter.write_str("unit"),
-      E::Named { x: __self_x, y: __self_y, z: __self_z } => match (__self_x, __self_y,) {
-        (__field_x, __display_y,) => ::core::write!(__formatter, "{__field_x:?} and {__display_y}")
-      },
-      E::Custom { r#type: __self_type, other: __self_other } =>
-        path::to::show(__self_type, __self_other, __formatter),
-      E::CustomTuple(_0, _1) => Self::show(_0, _1, __formatter),
-      E::Forward(_0) => ::core::fmt::Display::fmt(_0, __formatter),
-      E::Recursive {} => {
-        #[warn(unconditional_recursion)] fn _fmt() { _fmt() }
-        ::core::write!(__formatter, "{self}")
-      },
-      E::Bare { code, Some: __self_Some } => ::core::write!(__formatter, "{}", code + code),
-      E::Shorthand { Some: __self_Some } => ::core::write!(__formatter, "{}", __self_Some),
-    } })");
-  // Only messages and transparent variants bound the Display impl; fmt
-  // functions state their own requirements.
-  EXPECT_NE(out.text().find(text_of("impl<T, U> ::core::fmt::Display for E<T, U> where "
-                                    "T: ::core::fmt::Debug, U: ::core::fmt::Display")),
-            std::string::npos)
-      << out.text();
+  // The Display impl, in golden/expand_enum_display_arms.rs: only messages
+  // and transparent variants bound it (fmt functions state their own
+  // requirements), and every variant has its arm.
+  std::vector<TokenStream> impls = items(out);
+  ASSERT_EQ(impls.size(), 2u) << out.text();
+  testing::Golden("expand_enum_display_arms").expect("Display impl", impls[1]);
 }
 
 TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {
@@ -227,38 +131,14 @@ TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {
       #[error("c")] C { #[from] source: Option<std::fmt::Error>, #[backtrace] trace: Option<Backtrace> },
       #[error("d")] D { #[from] #[backtrace] source: Traced },
     })");
-  std::string text(out.text());
-  const char* lints =
-      "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
-      "clippy::needless_lifetimes,)] #[automatically_derived] ";
-  std::string a = text_of(std::string(lints) + R"(
-    impl<'a> ::core::convert::From<std::io::Error> for E<'a> {
-      #[allow(clippy::redundant_field_names)]
-      fn from(source: std::io::Error) -> Self { E::A { 0: source, } }
-    })");
-  std::string c = text_of(std::string(lints) + R"(
-    impl<'a> ::core::convert::From<std::fmt::Error> for E<'a> {
-      #[allow(clippy::redundant_field_names)]
-      fn from(source: std::fmt::Error) -> Self {
-        E::C {
-          source: ::core::option::Option::Some(source),
-          trace: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()),
-        }
-      }
-    })");
-  // The #[from] field is its own backtrace: nothing is captured here.
-  std::string d = text_of(std::string(lints) + R"(
-    impl<'a> ::core::convert::From<Traced> for E<'a> {
-      #[allow(clippy::redundant_field_names)]
-      fn from(source: Traced) -> Self { E::D { source: source, } }
-    })");
-  size_t pa = text.find(a), pc = text.find(c), pd = text.find(d);
-  ASSERT_NE(pa, std::string::npos) << text;
-  ASSERT_NE(pc, std::string::npos) << text;
-  ASSERT_NE(pd, std::string::npos) << text;
-  EXPECT_LT(pa, pc);
-  EXPECT_LT(pc, pd);
-  EXPECT_EQ(pd + d.size(), text.size()) << "the From impls come last";
+  // After the error and Display impls, the From impls and nothing else, in
+  // variant order; in golden/expand_enum_from_impls.rs. A #[from] field that
+  // is its own backtrace captures none.
+  std::vector<TokenStream> impls = items(out);
+  ASSERT_EQ(impls.size(), 5u) << out.text();
+  TokenStream from_impls;
+  for (size_t i = 2; i < impls.size(); ++i) from_impls.append(impls[i]);
+  testing::Golden("expand_enum_from_impls").expect("From impls", from_impls);
 }
 
 TEST_F(ExpandEnumTest, SpansOfForwardingAndConversion) {
