@@ -6,6 +6,7 @@
 #include "derive/expand.h"
 #include "derive/generics.h"
 #include "syntax/parse.h"
+#include "tests/support/golden.h"
 #include "tests/support/testing.h"
 
 namespace fx {
@@ -153,43 +154,32 @@ TEST_F(ExpandFieldsTest, MixedMembersAreAnInternalError) {
   EXPECT_THROW(fields_pat(fields), InternalError);
 }
 
+// The expected initializers are in golden/expand_fields_from_initializers.rs.
 TEST_F(ExpandFieldsTest, FromInitializers) {
   struct Case {
     const char* item;
     int backtrace;  // index of the backtrace field, or -1
-    const char* initializer;
   };
   const Case cases[] = {
-      {"struct S { source: io::Error }", -1, "{ source: source, }"},
-      {"struct S(io::Error);", -1, "{ 0: source, }"},
-      {"struct S { source: Option<io::Error> }", -1, "{ source: ::core::option::Option::Some(source), }"},
-      {"struct S { source: io::Error, backtrace: Backtrace }", 1,
-       "{ source: source, backtrace: "
-       "::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+      {"struct S { source: io::Error }", -1},
+      {"struct S(io::Error);", -1},
+      {"struct S { source: Option<io::Error> }", -1},
+      {"struct S { source: io::Error, backtrace: Backtrace }", 1},
       // An optional field converts the capture where it must: `Some(Backtrace)`
       // fills an `Option<Backtrace>` but not an `Option<Arc<Backtrace>>`.
-      {"struct S(io::Error, Option<Backtrace>);", 1,
-       "{ 0: source, 1: ::core::option::Option::Some(::faultrix::__private21::Backtrace::capture()), }"},
-      {"struct S(io::Error, Option<Box<std::backtrace::Backtrace>>);", 1,
-       "{ 0: source, 1: ::core::option::Option::Some("
-       "::core::convert::From::from(::faultrix::__private21::Backtrace::capture())), }"},
-      {"struct S { source: io::Error, bt: Option<std::sync::Arc<Backtrace>> }", 1,
-       "{ source: source, bt: ::core::option::Option::Some("
-       "::core::convert::From::from(::faultrix::__private21::Backtrace::capture())), }"},
-      {"struct S { source: io::Error, bt: Box<Backtrace> }", 1,
-       "{ source: source, bt: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+      {"struct S(io::Error, Option<Backtrace>);", 1},
+      {"struct S(io::Error, Option<Box<std::backtrace::Backtrace>>);", 1},
+      {"struct S { source: io::Error, bt: Option<std::sync::Arc<Backtrace>> }", 1},
+      {"struct S { source: io::Error, bt: Box<Backtrace> }", 1},
       // A type that does not show its form (an alias, a parameter, a
       // backtrace behind an alias) is filled by its own impl.
-      {"struct S { source: io::Error, bt: MaybeTrace }", 1,
-       "{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }"},
-      {"struct S { source: io::Error, bt: Option<Trace> }", 1,
-       "{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }"},
-      {"struct S { source: io::Error, bt: Arc<Trace> }", 1,
-       "{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }"},
-      {"struct S { bt: std::backtrace::Backtrace, r#type: Option<E> }", 0,
-       "{ r#type: ::core::option::Option::Some(source), bt: "
-       "::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }"},
+      {"struct S { source: io::Error, bt: MaybeTrace }", 1},
+      {"struct S { source: io::Error, bt: Option<Trace> }", 1},
+      {"struct S { source: io::Error, bt: Arc<Trace> }", 1},
+      // The backtrace comes after the source, wherever it is declared.
+      {"struct S { bt: std::backtrace::Backtrace, r#type: Option<E> }", 0},
   };
+  testing::Golden golden("expand_fields_from_initializers");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Vec<Field> fields = fields_of(parse(c.item));
@@ -197,27 +187,22 @@ TEST_F(ExpandFieldsTest, FromInitializers) {
     const Field& from = fields[c.backtrace == 0 ? 1 : 0];
     TokenStream source_var = lex_plain("source");
     TokenStream init = from_initializer(from, backtrace, source_var);
-    EXPECT_TOKENS(init, c.initializer);
+    golden.expect(c.item, init);
     EXPECT_EQ(init.begin()->next(), init.end()) << "one brace group";
   }
 }
 
 TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
-  const tree::DeriveInput& item =
-      parse("#[from] struct S<'a, T: Clone> where T: Copy { cause: Option<E>, r: &'a T }");
+  const char* item_source = "#[from] struct S<'a, T: Clone> where T: Copy { cause: Option<E>, r: &'a T }";
+  const tree::DeriveInput& item = parse(item_source);
   Vec<Field> fields = fields_of(item);
   Span from_span = item.attrs.at(0).pound->span;
   fields[0].attrs.from = From{&item.attrs[0], from_span};
   TokenStream ty = lex_plain("S");
   ImplHeader header{split_for_impl(item.generics), ty};
   TokenStream out = from_impl(item.generics, header, ty, fields[0], nullptr);
-  EXPECT_TOKENS(
-      out,
-      "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
-      "clippy::needless_lifetimes,)] "
-      "#[automatically_derived] impl<'a, T: Clone> ::core::convert::From<E> for S<'a, T> where T: Copy { "
-      "#[allow(clippy::redundant_field_names)] fn from(source: E) -> Self { "
-      "S { cause: ::core::option::Option::Some(source), } } }");
+  // In golden/expand_fields_from_impl.rs.
+  testing::Golden("expand_fields_from_impl").expect(item_source, out);
 
   // The allow attribute is call-site; from `#[automatically_derived]` on,
   // the impl's own tokens are at the attribute, resolved at the call site
@@ -250,7 +235,8 @@ TEST_F(ExpandFieldsTest, FromImplIsSpannedAtTheFromAttribute) {
 }
 
 TEST_F(ExpandFieldsTest, FromImplWithoutLifetimesAllowsTwoLints) {
-  const tree::DeriveInput& item = parse("enum E<T, const N: usize> { V(X) }");
+  const char* item_source = "enum E<T, const N: usize> { V(X) }";
+  const tree::DeriveInput& item = parse(item_source);
   const tree::Variant& v = item.variants.at(0);
   Field field;
   field.node = &v.fields.fields[0];
@@ -260,11 +246,9 @@ TEST_F(ExpandFieldsTest, FromImplWithoutLifetimesAllowsTwoLints) {
   TokenStream ty = lex_plain("E");
   TokenStream constructor = lex_plain("E::V");
   ImplHeader header{split_for_impl(item.generics), ty};
-  EXPECT_TOKENS(
-      from_impl(item.generics, header, constructor, field, nullptr),
-      "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] "
-      "impl<T, const N: usize> ::core::convert::From<X> for E<T, N> { "
-      "#[allow(clippy::redundant_field_names)] fn from(source: X) -> Self { E::V { 0: source, } } }");
+  // In golden/expand_fields_from_impl_without_lifetimes.rs.
+  testing::Golden("expand_fields_from_impl_without_lifetimes")
+      .expect(item_source, from_impl(item.generics, header, constructor, field, nullptr));
 }
 
 }  // namespace
