@@ -1,6 +1,7 @@
 // The statements written for a message, by the state of its record; the
 // spans they carry; the formatting-trait paths.
 #include "derive/attr.h"
+#include "tests/support/golden.h"
 #include "tests/support/testing.h"
 
 namespace fx {
@@ -26,44 +27,38 @@ class DisplayEmitTest : public testing::EngineTest {
   }
 };
 
+// The expected statements are in golden/display_emit_forms.rs.
 TEST_F(DisplayEmitTest, Forms) {
+  testing::Golden golden("display_emit_forms");
   // No braces, no arguments: a plain write of the literal as written.
   Display plain = record("\"plain text\"");
-  EXPECT_TOKENS(display_to_tokens(plain), R"(__formatter.write_str("plain text"))");
+  golden.expect("plain text", display_to_tokens(plain));
 
   // An escaped brace alone still goes through the macro, which unescapes it.
   Display escaped = record("\"a }} b\"");
   escaped.needs_formatting = true;
-  EXPECT_TOKENS(display_to_tokens(escaped), R"(::core::write!(__formatter, "a }} b"))");
+  golden.expect("escaped brace", display_to_tokens(escaped));
 
   // Arguments follow the literal directly, with their own comma.
   Display args = record("\"x\"", ", a.len(), b");
-  EXPECT_TOKENS(display_to_tokens(args), R"(::core::write!(__formatter, "x", a.len(), b))");
+  golden.expect("arguments", display_to_tokens(args));
 
   // One binding is still a tuple on both sides.
   Display one = record("\"{__display_x}\"");
   bind(one, "__display_x", "x.as_display()");
-  EXPECT_TOKENS(display_to_tokens(one), R"(
-    match (x.as_display(),) {
-      (__display_x,) => ::core::write!(__formatter, "{__display_x}")
-    })");
+  golden.expect("one binding", display_to_tokens(one));
 
   // Bindings in creation order, with the arguments kept behind the message.
   Display two = record("\"{__field_b:?} {__display0} {}\"", ", n");
   bind(two, "__field_b", "b");
   bind(two, "__display0", "_0.as_display()");
-  EXPECT_TOKENS(display_to_tokens(two), R"(
-    match (b, _0.as_display(),) {
-      (__field_b, __display0,) => ::core::write!(__formatter, "{__field_b:?} {__display0} {}", n)
-    })");
+  golden.expect("two bindings and an argument", display_to_tokens(two));
 
   // Formatting self: the recursion warning comes first, then the write.
   Display self = record("\"{self}\"");
   self.needs_formatting = true;
   self.formats_self = true;
-  EXPECT_TOKENS(display_to_tokens(self), R"(
-    #[warn(unconditional_recursion)] fn _fmt() { _fmt() }
-    ::core::write!(__formatter, "{self}"))");
+  golden.expect("formats self", display_to_tokens(self));
 
   // Appending adds to what the stream holds.
   TokenStream out;
