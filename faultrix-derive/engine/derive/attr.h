@@ -29,9 +29,6 @@ enum class Trait : uint8_t {
   LowerExp,
   UpperExp,
 };
-// "::core::fmt::<Name>", call-site spans.
-void trait_to_tokens(Trait t, TokenStream& out);
-TokenStream trait_to_tokens(Trait t);
 
 // #[error("...", args...)]
 struct Display {
@@ -90,16 +87,6 @@ struct Attrs {
   // needs to refuse it anywhere else.
   const tree::Attribute* faultrix = nullptr;
 };
-
-// `__formatter`, the formatter parameter of a generated `fmt` method, at the
-// mixed site: a field bound under the same name (the user may call a field
-// anything) then neither shadows the parameter nor is shadowed by it.
-TokenStream formatter_ident();
-
-// The statements of a `Display::fmt` body for a message (write_str, or
-// write! with its arguments, inside a match of the local bindings).
-void display_to_tokens(const Display& display, TokenStream& out);
-TokenStream display_to_tokens(const Display& display);
 
 // The root of the runtime crate that the item's #[faultrix(crate = path)]
 // or #[faultrix(crate = "path")] names, as generated paths will start with

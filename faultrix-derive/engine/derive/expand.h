@@ -1,13 +1,16 @@
 // The driver and the generators. A struct and an enum each have their own
 // generator (expand_struct.cpp, expand_enum.cpp); what both write lives in
-// one place each: the impl headers (expand.cpp), `source` (expand_source.cpp),
-// `provide` (expand_provide.cpp), `From` (expand_from.cpp), and the field
-// patterns (expand_fields.cpp).
+// one place each: the impl headers (expand.cpp), a message's `Display::fmt`
+// body (expand_display.cpp), `source` (expand_source.cpp), `provide`
+// (expand_provide.cpp), `From` (expand_from.cpp), and the field patterns
+// (expand_fields.cpp). The generators read the model (ast.h) and never the
+// other way round.
 #pragma once
 
 #include "base/str.h"
 #include "base/vec.h"
 #include "derive/ast.h"
+#include "derive/field_local.h"
 #include "derive/generics.h"
 #include "derive/private.h"
 #include "syntax/diagnostic.h"
@@ -50,6 +53,18 @@ void display_impl(const ImplHeader& header, const TokenStream& where_clause, con
 // for a generic item holds only under the bounds its parameters satisfy).
 void derived_error_impl(const tree::Generics& generics, const ImplHeader& header,
                         InferredBounds& error_bounds, const TokenStream& methods, TokenStream& out);
+
+// The formatting trait's path, "::core::fmt::<Name>", call-site spans.
+void trait_to_tokens(Trait t, TokenStream& out);
+TokenStream trait_to_tokens(Trait t);
+// `__formatter`, the formatter parameter of a generated `fmt` method, at the
+// mixed site: a field bound under the same name (the user may call a field
+// anything) then neither shadows the parameter nor is shadowed by it.
+TokenStream formatter_ident();
+// The statements of a `Display::fmt` body for a message (write_str, or
+// write! with its arguments, inside a match of the local bindings).
+void display_to_tokens(const Display& display, TokenStream& out);
+TokenStream display_to_tokens(const Display& display);
 
 // `source`: the method of a struct or an enum; empty when there is no
 // source to return.
@@ -97,14 +112,6 @@ const tree::Type* type_argument_of(const tree::Type& ty, Str name);
 const tree::Type* type_parameter_of_option(const tree::Type& ty);
 bool type_is_option(const tree::Type& ty);
 TokenStream unoptional_type(const tree::Type& ty);
-// The local a field is bound to by `fields_pat`, as the pattern binds it:
-// "_N" at the member's span for the field at position N; for a named field
-// named bare in the message's arguments the member's local form; for every
-// other named field "__self_" + its name at the mixed site.
-void field_local(const Field& field, TokenStream& out);
-// The same local written where generated or user code refers to it: at
-// `location`, resolved where the pattern binds it.
-void field_local(const Field& field, Span location, TokenStream& out);
 // `self.member`, the `.` at `span` (`self` stays at the call site, where the
 // method's `self` parameter is).
 TokenStream self_member(const MemberUnraw& member, Span span = Span::call_site());

@@ -14,7 +14,7 @@
 
 #include "base/str.h"
 #include "base/vec.h"
-#include "derive/expand.h"
+#include "derive/field_local.h"
 #include "derive/private.h"
 #include "tokens/chars.h"
 #include "tokens/context.h"

@@ -4,7 +4,7 @@
 #include "derive/generics.h"
 
 #include "base/str.h"
-#include "derive/attr.h"
+#include "derive/expand.h"
 
 namespace fx::generics_detail {
 

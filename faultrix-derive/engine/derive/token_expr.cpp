@@ -7,7 +7,7 @@
 #include "base/str.h"
 #include "base/vec.h"
 #include "derive/ast.h"
-#include "derive/expand.h"
+#include "derive/field_local.h"
 #include "derive/unraw.h"
 #include "syntax/parse.h"
 #include "tokens/context.h"

@@ -1,6 +1,6 @@
 // The statements written for a message, by the state of its record; the
 // spans they carry; the formatting-trait paths.
-#include "derive/attr.h"
+#include "derive/expand.h"
 #include "tests/support/golden.h"
 #include "tests/support/testing.h"
 

@@ -1,12 +1,12 @@
-// Token forms of the display records: the statements of a `Display::fmt`
-// body for a message, and the path of a formatting trait.
+// The statements of a `Display::fmt` body for a message, the formatter
+// parameter they write to, and the path of a formatting trait.
 #include "base/str.h"
-#include "derive/attr.h"
+#include "derive/expand.h"
 #include "tokens/quote.h"
 
 namespace fx {
 
-namespace attr_display_detail {
+namespace expand_display_detail {
 
 // Trait names in the order of the enumeration.
 constexpr Str kTraitNames[] = {
@@ -14,7 +14,7 @@ constexpr Str kTraitNames[] = {
 };
 static_assert(sizeof(kTraitNames) / sizeof(kTraitNames[0]) == static_cast<size_t>(Trait::UpperExp) + 1);
 
-}  // namespace attr_display_detail
+}  // namespace expand_display_detail
 
 void trait_to_tokens(Trait t, TokenStream& out) {
   out.puncts("::");
@@ -22,7 +22,7 @@ void trait_to_tokens(Trait t, TokenStream& out) {
   out.puncts("::");
   out.ident("fmt");
   out.puncts("::");
-  out.ident(attr_display_detail::kTraitNames[static_cast<size_t>(t)]);
+  out.ident(expand_display_detail::kTraitNames[static_cast<size_t>(t)]);
 }
 
 TokenStream formatter_ident() {
