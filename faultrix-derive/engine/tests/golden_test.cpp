@@ -51,12 +51,12 @@ TEST_F(GoldenTest, LayoutReadsLikeRust) {
   // their own; struct expressions, patterns and attributes' contents stay on
   // theirs; an attribute ends its line.
   TokenStream ts = lex_plain(
-      "#[allow(x)] impl<'a> T for S<'a> where Self: A + B { fn f(&self) -> u8 { S { a: 1 }.g() } "
+      "#[allow(x)] impl<'a> T for S<'a> where for<'b> Self: A + B { fn f(&self) -> u8 { S { a: 1 }.g() } "
       "m! { x, { let a = 1; match a { P { x, .. } => {} Q {} | R if c => {} _ => x?, } } } }");
   EXPECT_EQ(joined(rust_lines(ts)),
             "#[allow(x)]\n"
             // `<` is alone: kept apart from the quote after it.
-            "impl< 'a> T for S< 'a> where Self: A + B {\n"
+            "impl< 'a> T for S< 'a> where for< 'b> Self: A + B {\n"
             "    fn f(&self) -> u8 {\n"
             "        S { a: 1 }.g()\n"
             "    }\n"

@@ -152,7 +152,8 @@ class Layout {
     // Calls, macro calls and generic arguments.
     if (b.role == Piece::Open && !b.token->is_group(Delimiter::Brace) && (a_word || is(a, '!'))) return "";
     if (is(b, '!') && a_word) return "";
-    if (is(b, '<') && (a_word || (a.role == Piece::Token && a.token->is_ident("impl")))) return "";
+    bool opens_generics = a.role == Piece::Token && (a.token->is_ident("impl") || a.token->is_ident("for"));
+    if (is(b, '<') && (a_word || opens_generics)) return "";
     if (is(a, '<') || is(b, '>')) return "";
     return " ";
   }
