@@ -4,6 +4,7 @@
 
 #include "derive/ast.h"
 #include "syntax/parse.h"
+#include "tests/support/golden.h"
 #include "tests/support/testing.h"
 
 namespace fx {
@@ -22,72 +23,26 @@ class FallbackTest : public testing::EngineTest {
   }
 };
 
-TEST_F(FallbackTest, RejectedStruct) {
-  const tree::DeriveInput& item = parse("#[error(\"a\")] #[error(\"b\")] pub struct S { x: u8 }");
-  TokenStream out = fallback::expand(item, model_error(item));
-  EXPECT_TOKENS(out, R"(
-    compile_error! { "only one #[error(...)] attribute is allowed" }
-    #[allow(unused_qualifications)]
-    #[automatically_derived]
-    impl ::faultrix::__private21::Error for S
-    where
-      for<'workaround> S: ::core::fmt::Debug,
-    {}
-    #[allow(unused_qualifications)]
-    #[automatically_derived]
-    impl ::core::fmt::Display for S {
-      fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        ::core::unreachable!()
-      }
-    }
-  )");
-}
-
-TEST_F(FallbackTest, GenericsAndWhereClauses) {
-  struct Case {
-    const char* item;
-    const char* error_impl_header;
-    const char* display_impl_header;
-  };
-  const Case cases[] = {
+// The compile error, then both impls: in golden/fallback_impls.rs.
+TEST_F(FallbackTest, Impls) {
+  const char* const items[] = {
+      "#[error(\"a\")] #[error(\"b\")] pub struct S { x: u8 }",
       // Defaults are dropped from the impl's parameters; the item's own
       // predicates come first, the Debug predicate after them.
-      {"#[error] struct S<'a, T: Clone + 'a, const N: usize = 3> where T: Send { x: &'a T }",
-       "impl<'a, T: Clone + 'a, const N: usize> ::faultrix::__private21::Error for S<'a, T, N> "
-       "where T: Send, for<'workaround> S<'a, T, N> : ::core::fmt::Debug,",
-       "impl<'a, T: Clone + 'a, const N: usize> ::core::fmt::Display for S<'a, T, N> where T: Send"},
+      "#[error] struct S<'a, T: Clone + 'a, const N: usize = 3> where T: Send { x: &'a T }",
       // A trailing comma the user wrote is not doubled.
-      {"#[error] struct S<T> where T: Send, T: Sync, { x: T }",
-       "impl<T> ::faultrix::__private21::Error for S<T> "
-       "where T: Send, T: Sync, for<'workaround> S<T> : ::core::fmt::Debug,",
-       "impl<T> ::core::fmt::Display for S<T> where T: Send, T: Sync,"},
+      "#[error] struct S<T> where T: Send, T: Sync, { x: T }",
       // A where clause without predicates is as good as none.
-      {"#[error] struct S<T> where { x: T }",
-       "impl<T> ::faultrix::__private21::Error for S<T> where for<'workaround> S<T> : ::core::fmt::Debug,",
-       "impl<T> ::core::fmt::Display for S<T>"},
-      {"#[error] enum E<T> where T: Copy { A(T) }",
-       "impl<T> ::faultrix::__private21::Error for E<T> where T: Copy, for<'workaround> E<T> : "
-       "::core::fmt::Debug,",
-       "impl<T> ::core::fmt::Display for E<T> where T: Copy"},
+      "#[error] struct S<T> where { x: T }",
+      "#[error] enum E<T> where T: Copy { A(T) }",
       // A union never becomes a model; the impls are written all the same.
-      {"union U<T: Copy> { a: T, b: u8 }",
-       "impl<T: Copy> ::faultrix::__private21::Error for U<T> where for<'workaround> U<T> : "
-       "::core::fmt::Debug,",
-       "impl<T: Copy> ::core::fmt::Display for U<T>"},
+      "union U<T: Copy> { a: T, b: u8 }",
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.item);
-    const tree::DeriveInput& item = parse(c.item);
-    Diagnostic error = model_error(item);
-    std::string message(error.message());
-    TokenStream out = fallback::expand(item, std::move(error));
-    std::string expected =
-        "compile_error! { \"" + message + "\" }" +
-        " #[allow(unused_qualifications)] #[automatically_derived] " + c.error_impl_header +
-        " {} #[allow(unused_qualifications)] #[automatically_derived] " + c.display_impl_header +
-        " { fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result"
-        " { ::core::unreachable!() } }";
-    EXPECT_TOKENS(out, expected);
+  testing::Golden golden("fallback_impls");
+  for (const char* source : items) {
+    SCOPED_TRACE(source);
+    const tree::DeriveInput& item = parse(source);
+    golden.expect(source, fallback::expand(item, model_error(item)));
   }
   Diagnostic union_error = model_error(parse("union U { a: u8 }"));
   EXPECT_EQ(union_error.message(), "union as errors are not supported");
