@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "syntax/parse.h"
+#include "tests/support/golden.h"
 #include "tests/support/testing.h"
 
 namespace fx {
@@ -39,114 +40,66 @@ TEST_F(LibTest, InputThatIsNotADeriveInputYieldsOnlyItsCompileError) {
   }
 }
 
+// In golden/lib_union.rs.
 TEST_F(LibTest, UnionGetsTheErrorThenBothFallbackImpls) {
-  TokenStream out = derive_error(lex("union U<T: Copy> { a: T, b: u8 }"));
-  std::string text(out.text());
-  EXPECT_NE(text.find("\"union as errors are not supported\""), std::string::npos) << text;
-  EXPECT_NE(text.find("impl < T : Copy > :: faultrix :: __private21 :: Error for U < T >"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find(":: core :: fmt :: Display for U < T >"), std::string::npos) << text;
-  EXPECT_NE(text.find(":: core :: unreachable ! ()"), std::string::npos) << text;
+  const char* source = "union U<T: Copy> { a: T, b: u8 }";
+  testing::Golden("lib_union").expect(source, derive_error(lex(source)));
 }
 
 // A body nested past the limit is refused, and the fallback impls still
 // follow, with the item's own generics and where clause wherever the item
-// writes it: the refusal stays the only error.
+// writes it, and its #[faultrix(crate = ...)] as a derived item's impls
+// have it (through `::faultrix` they would fail where the crate goes by
+// another name): the refusal stays the only error. In
+// golden/lib_too_deep_body.rs.
 TEST_F(LibTest, TooDeepBodyGetsTheErrorThenTheFallbackImpls) {
   std::string deep;
   for (int i = 0; i <= kMaxDepth; ++i) deep += "Option<";
   deep += "u8";
   for (int i = 0; i <= kMaxDepth; ++i) deep += ">";
   struct Case {
+    const char* title;
     std::string input;
-    const char* display_impl;  // up to the body
+    bool names_its_root;
   };
   const Case cases[] = {
-      {"#[error(\"x\")] struct S<T> where T: Copy { f: " + deep + ", t: T }",
-       "impl < T > :: core :: fmt :: Display for S < T > where T : Copy {"},
-      {"#[error(\"x\")] struct S<T>(" + deep + ", T) where T: Copy;",
-       "impl < T > :: core :: fmt :: Display for S < T > where T : Copy {"},
-      {"enum E<T: Clone> where T: Copy { #[error(\"x\")] A(" + deep + ", T) }",
-       "impl < T : Clone > :: core :: fmt :: Display for E < T > where T : Copy {"},
+      {"struct with named fields", "#[error(\"x\")] struct S<T> where T: Copy { f: " + deep + ", t: T }",
+       false},
+      {"tuple struct", "#[error(\"x\")] struct S<T>(" + deep + ", T) where T: Copy;", false},
+      {"enum", "enum E<T: Clone> where T: Copy { #[error(\"x\")] A(" + deep + ", T) }", false},
+      {"crate root", "#[faultrix(crate = fx)] #[error(\"x\")] struct S { f: " + deep + " }", true},
   };
+  testing::Golden golden("lib_too_deep_body");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.input.substr(0, 40));
+    SCOPED_TRACE(c.title);
     TokenStream out = derive_error(lex(c.input));
-    std::string text(out.text());
-    ASSERT_TRUE(out.begin()->is_ident("compile_error")) << text.substr(0, 200);
+    golden.expect(c.title, out);
     EXPECT_EQ(count_trees_with(out, "compile_error"), 1u);
-    EXPECT_NE(text.find(std::string("\"") + kTooDeepMessage + "\""), std::string::npos);
-    EXPECT_NE(text.find(c.display_impl), std::string::npos) << text.substr(text.size() - 600);
-    EXPECT_NE(text.find("for < 'workaround >"), std::string::npos) << text.substr(text.size() - 600);
+    if (c.names_its_root) {
+      EXPECT_EQ(std::string(out.text()).find(":: faultrix ::"), std::string::npos);
+    }
   }
-}
-
-// The fallback impls after a refused body name the runtime through the
-// item's #[faultrix(crate = ...)], as a derived item's impls do: through
-// `::faultrix` they would fail where the crate goes by another name.
-TEST_F(LibTest, TooDeepBodyFallbackImplsNameTheItemsCrateRoot) {
-  std::string deep;
-  for (int i = 0; i <= kMaxDepth; ++i) deep += "Option<";
-  deep += "u8";
-  for (int i = 0; i <= kMaxDepth; ++i) deep += ">";
-  TokenStream out = derive_error(lex("#[faultrix(crate = fx)] #[error(\"x\")] struct S { f: " + deep + " }"));
-  std::string text(out.text());
-  EXPECT_EQ(count_trees_with(out, "compile_error"), 1u);
-  EXPECT_NE(text.find(std::string("\"") + kTooDeepMessage + "\""), std::string::npos);
-  EXPECT_NE(text.find("impl fx :: __private21 :: Error for S"), std::string::npos) << text;
-  EXPECT_EQ(text.find(":: faultrix ::"), std::string::npos) << text;
 }
 
 // A valid item gives exactly the impls it calls for, in order, and nothing
 // else: no compile error, no fallback body.
+// In golden/lib_valid_items.rs.
 TEST_F(LibTest, ValidItemsGiveExactlyTheirImpls) {
-  struct Case {
-    const char* input;
-    std::vector<const char*> impls;  // each top-level impl up to its body, in order
-    bool has_source;
-  };
-  const Case cases[] = {
-      {"#[error(\"x\")] struct S;",
-       {"#[allow(unused_qualifications)] #[automatically_derived] impl ::faultrix::__private21::Error for S",
-        "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for S"},
-       false},
-      {"enum E { #[error(\"a\")] A, #[error(transparent)] B(std::io::Error) }",
-       {"#[allow(unused_qualifications)] #[automatically_derived] impl ::faultrix::__private21::Error for E",
-        "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for E"},
-       true},
+  const char* const inputs[] = {
+      "#[error(\"x\")] struct S;",
+      "enum E { #[error(\"a\")] A, #[error(transparent)] B(std::io::Error) }",
       // No message: the error impl alone, with its source.
-      {"struct NoDisplay { #[source] s: std::io::Error }",
-       {"#[allow(unused_qualifications)] #[automatically_derived] impl ::faultrix::__private21::Error for "
-        "NoDisplay"},
-       true},
-      {"#[error(\"x\")] struct W(#[from] std::io::Error);",
-       {"#[allow(unused_qualifications)] #[automatically_derived] impl ::faultrix::__private21::Error for W",
-        "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for W",
-        "#[allow(deprecated, unused_qualifications,)] #[automatically_derived] impl "
-        "::core::convert::From<std::io::Error> for W"},
-       true},
+      "struct NoDisplay { #[source] s: std::io::Error }",
+      "#[error(\"x\")] struct W(#[from] std::io::Error);",
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    TokenStream out = derive_error(lex(c.input));
+  testing::Golden golden("lib_valid_items");
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    TokenStream out = derive_error(lex(input));
+    golden.expect(input, out);
     std::string text(out.text());
     EXPECT_EQ(text.find("compile_error"), std::string::npos) << text;
     EXPECT_EQ(text.find("unreachable"), std::string::npos) << text;
-    // Each impl is its attributes and the header up to its body: count them
-    // by `impl` keywords at the top level.
-    size_t impls = 0;
-    for (const Token* t = out.begin(); t != out.end(); t = t->next()) impls += t->is_ident("impl");
-    EXPECT_EQ(impls, c.impls.size()) << text;
-    size_t at = 0;
-    for (const char* impl : c.impls) {
-      std::string expected = text_of(impl);
-      size_t found = text.find(expected, at);
-      EXPECT_NE(found, std::string::npos) << impl << "\nin: " << text;
-      if (found == std::string::npos) continue;
-      at = found + expected.size();
-      EXPECT_EQ(text.compare(at, 2, " {"), 0) << "the body follows the header: " << impl;
-    }
-    EXPECT_EQ(method(out, "source").empty(), !c.has_source);
   }
 }
 
