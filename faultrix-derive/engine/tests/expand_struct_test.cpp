@@ -156,15 +156,13 @@ TEST_F(ExpandStructTest, NoProvideWhereTheHostCannotCompileIt) {
   EXPECT_FALSE(method(out, "source").empty());
 }
 
+// In golden/expand_struct_from_lifetime_lints.rs.
 TEST_F(ExpandStructTest, LifetimeParametersAllowTheLifetimeLintsOnFrom) {
-  TokenStream out =
-      expand("#[error(\"x\")] struct S<'a> { #[from] source: E, r: std::marker::PhantomData<&'a ()> }");
-  EXPECT_NE(
-      out.text().find(text_of("#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
-                              "clippy::needless_lifetimes,)] #[automatically_derived] impl<'a> "
-                              "::core::convert::From<E> for S<'a>")),
-      std::string::npos)
-      << out.text();
+  const char* item =
+      "#[error(\"x\")] struct S<'a> { #[from] source: E, r: std::marker::PhantomData<&'a ()> }";
+  std::vector<TokenStream> impls = items(expand(item));
+  ASSERT_EQ(impls.size(), 3u);
+  testing::Golden("expand_struct_from_lifetime_lints").expect(item, impls[2]);
 }
 
 TEST_F(ExpandStructTest, SpansPointAtTheUsersTokens) {
@@ -249,14 +247,10 @@ TEST_F(ExpandStructTest, BacktraceAttributeChecksTheFieldType) {
       #[backtrace]
       trace: Option<&'a T>,
     })");
-  std::string text(out.text());
-  std::string header = text_of(R"(
-    impl<'a, T: Tr> ::faultrix::__private21::Error for S<'a, T>
-    where
-      T: Copy,
-      Option<&'a T>: ::faultrix::__private21::BacktraceField,
-      Self: ::core::fmt::Debug + ::core::fmt::Display)");
-  EXPECT_NE(text.find(header), std::string::npos) << text;
+  // The error impl, in golden/expand_struct_backtrace_field_check.rs.
+  std::vector<TokenStream> impls = items(out);
+  ASSERT_EQ(impls.size(), 2u);
+  testing::Golden("expand_struct_backtrace_field_check").expect("error impl", impls[0]);
   // The whole predicate is reported at the attribute; the type's names
   // resolve where the field declares them, the runtime path at the call
   // site.
@@ -280,32 +274,26 @@ TEST_F(ExpandStructTest, BacktraceAttributeChecksTheFieldType) {
 // A backtrace field whose type hides its form is filled through its impl,
 // which the conversion then requires too where the type names a parameter;
 // a concrete alias, and a type that shows its form, need nothing.
+// The From impls are in golden/expand_struct_from_backtrace_bounds.rs.
 TEST_F(ExpandStructTest, FromRequiresTheBacktraceImplItFillsThrough) {
-  std::string text(expand(R"(
-    #[error("e")]
-    struct S<T> where T: Send {
-      #[from] source: E,
-      #[backtrace] trace: T,
-    })")
-                       .text());
-  std::string from = text_of(R"(
-    impl<T> ::core::convert::From<E> for S<T>
-    where
-      T: Send,
-      T: ::faultrix::__private21::BacktraceField
-    {
-      #[allow(clippy::redundant_field_names)]
-      fn from(source: E) -> Self {
-        S { source: source, trace: ::faultrix::__private21::BacktraceField::capture(), }
-      }
-    })");
-  EXPECT_NE(text.find(from), std::string::npos) << text;
-
-  for (const char* field : {"#[backtrace] trace: Box<Backtrace>", "#[backtrace] trace: MaybeTrace"}) {
-    SCOPED_TRACE(field);
-    std::string item = std::string("#[error(\"e\")] struct S<T> { #[from] source: E, ") + field + " }";
-    std::string shown(expand(item).text());
-    EXPECT_NE(shown.find(":: core :: convert :: From < E > for S < T > {"), std::string::npos) << shown;
+  struct Case {
+    const char* title;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"a parameter",
+       "#[error(\"e\")] struct S<T> where T: Send { #[from] source: E, #[backtrace] trace: T }"},
+      {"a type that shows its form",
+       "#[error(\"e\")] struct S<T> { #[from] source: E, #[backtrace] trace: Box<Backtrace> }"},
+      {"a concrete alias",
+       "#[error(\"e\")] struct S<T> { #[from] source: E, #[backtrace] trace: MaybeTrace }"},
+  };
+  testing::Golden golden("expand_struct_from_backtrace_bounds");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::vector<TokenStream> impls = items(expand(c.item));
+    ASSERT_EQ(impls.size(), 3u);
+    golden.expect(c.title, impls[2]);
   }
 }
 
