@@ -77,16 +77,21 @@ size_t occurrences(const std::string& haystack, const std::string& needle) {
 // generated code and in the fallback; `::faultrix` without one, and when
 // the root itself is refused.
 TEST_F(ExpandTest, RuntimePathsStartAtTheCrateRoot) {
-  struct Case {
-    const char* item;
-    const char* root;
-  };
-  const char* every_path =
-      "#[error(\"{a} {b:p}\")] struct S<T> { a: u8, b: *const u8, #[source] source: T, #[backtrace] "
-      "trace: Option<Bt> }";
-  const char* every_variant =
-      "enum E<T> { #[error(transparent)] A(T), #[error(\"b\")] B(#[from] Io, Backtrace), #[error(\"c\")] C "
-      "{ #[source] #[backtrace] s: T }, #[error(\"d\")] D { #[from] s: Io, #[backtrace] t: Option<Bt> } }";
+  const char* every_path = R"(
+    #[error("{a} {b:p}")]
+    struct S<T> {
+      a: u8,
+      b: *const u8,
+      #[source] source: T,
+      #[backtrace] trace: Option<Bt>
+    })";
+  const char* every_variant = R"(
+    enum E<T> {
+      #[error(transparent)] A(T),
+      #[error("b")] B(#[from] Io, Backtrace),
+      #[error("c")] C { #[source] #[backtrace] s: T },
+      #[error("d")] D { #[from] s: Io, #[backtrace] t: Option<Bt> }
+    })";
   std::string with_root = std::string("#[faultrix(crate = fx::inner)] ");
   std::string with_string_root = std::string("#[faultrix(crate = \"::fx\")] ");
   std::string refused_root = std::string("#[faultrix(crate = fx::<T>)] ");
@@ -106,7 +111,9 @@ TEST_F(ExpandTest, RuntimePathsStartAtTheCrateRoot) {
     size_t paths = occurrences(out, "__private21");
     EXPECT_GT(paths, 0u);
     EXPECT_EQ(occurrences(out, c[1] + std::string(" __private21")), paths) << out;
-    if (c[1] != std::string(":: faultrix ::")) EXPECT_EQ(out.find("faultrix ::"), std::string::npos) << out;
+    if (c[1] != std::string(":: faultrix ::")) {
+      EXPECT_EQ(out.find("faultrix ::"), std::string::npos) << out;
+    }
   }
 }
 
