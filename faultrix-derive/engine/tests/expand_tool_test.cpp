@@ -75,9 +75,7 @@ TEST_F(ExpandToolTest, DeriveInputAppliesCfgAttrAndDropsDerives) {
   std::vector<expand_tool::FoundItem> items = find_derive_items(ts);
   ASSERT_EQ(items.size(), 1u);
   TokenStream input = expand_tool::derive_input(items[0]);
-  EXPECT_EQ(std::string(input.text()),
-            "# [ error ( \"e {0}\" ) ] enum E { # [ error ( \"a\" ) ] A ( # [ source ] Src ) , "
-            "# [ doc = \"d\" ] B }");
+  EXPECT_TOKENS(input, R"(#[error("e {0}")] enum E { #[error("a")] A(#[source] Src), #[doc = "d"] B })");
   // Every token keeps the span of the token it was copied from.
   const Token* a = find(input, "A");
   ASSERT_NE(a, nullptr);
