@@ -69,7 +69,7 @@ BacktraceAccess backtrace_access(const Field& field) {
 
 void insert_backtrace_bound(const Field& field, InferredBounds& bounds) {
   using namespace expand_backtrace_detail;
-  static const Template bound(R"(
+  static constinit const LazyTemplate bound(R"(
     #krate::#private::BacktraceField
   )");
   if (field.attrs.backtrace == nullptr)

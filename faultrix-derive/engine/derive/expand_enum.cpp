@@ -27,18 +27,18 @@ void add_display_bounds(const Variant& variant, InferredBounds& display_bounds) 
 }
 
 TokenStream display_arm(const TokenStream& ty, const Variant& variant) {
-  static const Template arm(R"(
+  static constinit const LazyTemplate arm(R"(
     #ty::#ident #pat => #display,
   )");
-  static const Template braced_arm(R"(
+  static constinit const LazyTemplate braced_arm(R"(
     #ty::#ident #pat => {
       #display
     },
   )");
-  static const Template fmt_call(R"(
+  static constinit const LazyTemplate fmt_call(R"(
     #path(#vars #formatter)
   )");
-  static const Template transparent_display(R"(
+  static constinit const LazyTemplate transparent_display(R"(
     ::core::fmt::Display::fmt(#only, #formatter)
   )");
 
@@ -82,7 +82,7 @@ TokenStream impl_enum(const Enum& input) {
   // A message's bindings take their names from fields (`__display_URL`),
   // whose naming the user answers for at the field: non_snake_case is
   // allowed where the bindings are made.
-  static const Template fmt_body(R"(
+  static constinit const LazyTemplate fmt_body(R"(
     #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
     match #void_deref self {
       #display_arms

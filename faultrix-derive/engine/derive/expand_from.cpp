@@ -12,7 +12,7 @@ namespace fx {
 
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
                              const TokenStream& source_var) {
-  static const Template some_source(R"(
+  static constinit const LazyTemplate some_source(R"(
     ::core::option::Option::Some(#source_var)
   )");
   // The capture converted into the field's type, as the written type
@@ -20,21 +20,21 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   // optional one, where `Option<Backtrace>` takes the capture as it is and
   // spares the compiler a conversion); for any other type the field's
   // `BacktraceField` impl makes the value.
-  static const Template backtrace_some(R"(
+  static constinit const LazyTemplate backtrace_some(R"(
     #backtrace_member: ::core::option::Option::Some(#krate::#private::Backtrace::capture()),
   )");
-  static const Template backtrace_some_from(R"(
+  static constinit const LazyTemplate backtrace_some_from(R"(
     #backtrace_member: ::core::option::Option::Some(
       ::core::convert::From::from(#krate::#private::Backtrace::capture())
     ),
   )");
-  static const Template backtrace_from(R"(
+  static constinit const LazyTemplate backtrace_from(R"(
     #backtrace_member: ::core::convert::From::from(#krate::#private::Backtrace::capture()),
   )");
-  static const Template backtrace_runtime(R"(
+  static constinit const LazyTemplate backtrace_runtime(R"(
     #backtrace_member: #krate::#private::BacktraceField::capture(),
   )");
-  static const Template body(R"(
+  static constinit const LazyTemplate body(R"(
     {
       #from_member: #source_value,
       #backtrace_init
@@ -46,7 +46,7 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   TokenStream backtrace_init;
   if (backtrace_field != nullptr) {
     TokenStream member = backtrace_field->member.to_tokens();
-    const Template* form = &backtrace_from;
+    const LazyTemplate* form = &backtrace_from;
     Span span = Span::call_site();
     switch (backtrace_access(*backtrace_field)) {
       case BacktraceAccess::Plain: break;
@@ -75,7 +75,7 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
                       const TokenStream& constructor, const Field& from_field, const Field* backtrace_field) {
   // The method is written at the call site, the impl around it at the
   // attribute (below).
-  static const Template function(R"(
+  static constinit const LazyTemplate function(R"(
     #[allow(clippy::redundant_field_names)]
     fn from(#source_var: #from_ty) -> Self {
       #constructor #from_body
@@ -88,17 +88,18 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
   // as the error impl does: it exists where the parameter is a backtrace.
   // A concrete type needs no bound (the error impl's reports a type that
   // is no backtrace), and one would cost every such impl a predicate.
-  static const Template impl(R"(
+  static constinit const LazyTemplate impl(R"(
     #[automatically_derived]
     impl #impl_generics ::core::convert::From<#from_ty> for #ty #ty_generics #where_clause {
       #from_function
     }
   )");
-  static const Template allowed(R"(
+  static constinit const LazyTemplate allowed(R"(
     #[allow(deprecated, unused_qualifications, #lifetime_lints)]
     #from_impl
   )");
-  static const Template lifetime_lints(R"(clippy::elidable_lifetime_names, clippy::needless_lifetimes,)");
+  static constinit const LazyTemplate lifetime_lints(
+      R"(clippy::elidable_lifetime_names, clippy::needless_lifetimes,)");
 
   if (!from_field.attrs.from) internal_error("from_impl: the field has no #[from] attribute");
   // The impl's own tokens point at the #[from] attribute, so that an error

@@ -19,15 +19,15 @@ namespace fx::expand_provide_detail {
 // field whose type does not show its form is asked through its
 // `BacktraceField` impl, which yields the backtrace it holds, if any.
 TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, const TokenStream& request) {
-  static const Template optional(R"(
+  static constinit const LazyTemplate optional(R"(
     if let ::core::option::Option::Some(backtrace) = #backtrace {
       #krate::#private::provide_backtrace!(#request, backtrace);
     }
   )");
-  static const Template plain(R"(
+  static constinit const LazyTemplate plain(R"(
     #krate::#private::provide_backtrace!(#request, #backtrace);
   )");
-  static const Template through_runtime(R"(
+  static constinit const LazyTemplate through_runtime(R"(
     if let ::core::option::Option::Some(backtrace) =
       #krate::#private::BacktraceField::as_backtrace(#backtrace)
     {
@@ -36,7 +36,7 @@ TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, 
   )");
   TokenStream krate = crate_root();
   TokenStream priv = private_token();
-  const Template* form = &plain;
+  const LazyTemplate* form = &plain;
   switch (backtrace_access(field)) {
     case BacktraceAccess::Plain: break;
     case BacktraceAccess::Optional:
@@ -54,12 +54,12 @@ TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, 
 TokenStream provide_from_source(const Field& field, const TokenStream& borrow, const TokenStream& source,
                                 const TokenStream& request, Span at) {
   Span span = resolved_at(at, Span::call_site());
-  static const Template optional(R"(
+  static constinit const LazyTemplate optional(R"(
     if let ::core::option::Option::Some(source) = #borrow #source {
       source.faultrix_provide(#request);
     }
   )");
-  static const Template plain(R"(
+  static constinit const LazyTemplate plain(R"(
     #source.faultrix_provide(#request);
   )");
   if (type_is_option(*field.ty)) {
@@ -75,7 +75,7 @@ TokenStream request_ident() {
 }
 
 TokenStream method(const TokenStream& request, const TokenStream& body) {
-  static const Template provide_method(R"(
+  static constinit const LazyTemplate provide_method(R"(
     #krate::#private::provide_method! { self, #request, {
       #body
     } }
@@ -87,23 +87,23 @@ TokenStream method(const TokenStream& request, const TokenStream& body) {
 
 // The arm of one variant: its backtrace, after what its source provides.
 TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const TokenStream& request) {
-  static const Template no_backtrace(R"(
+  static constinit const LazyTemplate no_backtrace(R"(
     #ty::#ident {..} => {}
   )");
-  static const Template source_then_own(R"(
+  static constinit const LazyTemplate source_then_own(R"(
     #ty::#ident { #backtrace: backtrace, #source: source, .. } => {
       use #krate::#private::FaultrixProvide as _;
       #source_provide
       #self_provide
     }
   )");
-  static const Template source_only(R"(
+  static constinit const LazyTemplate source_only(R"(
     #ty::#ident {#backtrace: source, ..} => {
       use #krate::#private::FaultrixProvide as _;
       #source_provide
     }
   )");
-  static const Template own_only(R"(
+  static constinit const LazyTemplate own_only(R"(
     #ty::#ident {#backtrace: backtrace, ..} => {
       #self_provide
     }
@@ -166,7 +166,7 @@ namespace fx {
 
 TokenStream provide_method(const Struct& input) {
   using namespace expand_provide_detail;
-  static const Template forwarding(R"(
+  static constinit const LazyTemplate forwarding(R"(
     use #krate::#private::FaultrixProvide as _;
     #source_provide
     #self_provide
@@ -202,7 +202,7 @@ TokenStream provide_method(const Struct& input) {
 
 TokenStream provide_method(const Enum& input, const TokenStream& ty) {
   using namespace expand_provide_detail;
-  static const Template dispatch(R"(
+  static constinit const LazyTemplate dispatch(R"(
     #[allow(deprecated)]
     match self {
       #arms

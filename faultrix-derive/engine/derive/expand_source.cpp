@@ -11,7 +11,7 @@ namespace fx::expand_source_detail {
 
 // The signature every `source` method has, around `body`.
 TokenStream method(const TokenStream& body) {
-  static const Template source_method(R"(
+  static constinit const LazyTemplate source_method(R"(
     fn source(&self) -> ::core::option::Option<&(dyn #krate::#private::Error + 'static)> {
       #body
     }
@@ -28,10 +28,10 @@ TokenStream method(const TokenStream& body) {
 // `span`, so that the call is reported there, and resolve at the call site,
 // so that the runtime path means the same in every edition.
 TokenStream source_wrapper(const TokenStream& value, bool is_reference, bool by_name, Span span) {
-  static const Template wrap(R"(
+  static constinit const LazyTemplate wrap(R"(
     #krate::#private::Source { 0: #borrow #value }
   )");
-  static const Template wrap_named(R"(
+  static constinit const LazyTemplate wrap_named(R"(
     #krate::#private::NamedSource { 0: #borrow #value }
   )");
   TokenStream borrow;
@@ -39,7 +39,7 @@ TokenStream source_wrapper(const TokenStream& value, bool is_reference, bool by_
   if (!is_reference) borrow.punct('&', Spacing::Alone, at);
   TokenStream krate = crate_root(at);
   TokenStream priv = private_token();
-  const Template& wrapper = by_name ? wrap_named : wrap;
+  const LazyTemplate& wrapper = by_name ? wrap_named : wrap;
   return wrapper.expand({{"krate", krate}, {"private", priv}, {"borrow", borrow}, {"value", value}}, at);
 }
 
@@ -49,10 +49,10 @@ TokenStream source_wrapper(const TokenStream& value, bool is_reference, bool by_
 // runtime path means the same in every edition.
 TokenStream transparent_source(const Field& only, const TokenStream& value, bool is_reference, Span keyword,
                                InferredBounds& error_bounds) {
-  static const Template forward(R"(
+  static constinit const LazyTemplate forward(R"(
     #krate::#private::Error::source(#wrapped.as_dyn_error())
   )");
-  static const Template error_bound(R"(#krate::#private::Error)");
+  static constinit const LazyTemplate error_bound(R"(#krate::#private::Error)");
   TokenStream priv = private_token();
   if (only.uses_type_param) {
     TokenStream krate = crate_root();
@@ -70,13 +70,13 @@ TokenStream transparent_source(const Field& only, const TokenStream& value, bool
 // `.as_ref()?` at the field.
 TokenStream source_as_dyn_error(const Field& source, const TokenStream& value, bool is_reference,
                                 InferredBounds& error_bounds) {
-  static const Template as_dyn_error(R"(
+  static constinit const LazyTemplate as_dyn_error(R"(
     #wrapped.as_dyn_error()
   )");
-  static const Template as_ref(R"(
+  static constinit const LazyTemplate as_ref(R"(
     #value.as_ref()?
   )");
-  static const Template static_error_bound(R"(#krate::#private::Error + 'static)");
+  static constinit const LazyTemplate static_error_bound(R"(#krate::#private::Error + 'static)");
   if (source.uses_type_param) {
     TokenStream krate = crate_root();
     TokenStream priv = private_token();
@@ -97,13 +97,13 @@ TokenStream source_as_dyn_error(const Field& source, const TokenStream& value, b
 
 // The arm of one variant.
 TokenStream variant_arm(const Variant& variant, const TokenStream& ty, InferredBounds& error_bounds) {
-  static const Template transparent_arm(R"(
+  static constinit const LazyTemplate transparent_arm(R"(
     #ty::#ident {#member: transparent} => #forward,
   )");
-  static const Template source_arm(R"(
+  static constinit const LazyTemplate source_arm(R"(
     #ty::#ident {#member: source, ..} => ::core::option::Option::Some(#source),
   )");
-  static const Template none_arm(R"(
+  static constinit const LazyTemplate none_arm(R"(
     #ty::#ident {..} => ::core::option::Option::None,
   )");
 
@@ -136,7 +136,7 @@ namespace fx {
 
 TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
   using namespace expand_source_detail;
-  static const Template some(R"(
+  static constinit const LazyTemplate some(R"(
     ::core::option::Option::Some(#source)
   )");
   if (input.attrs.transparent) {
@@ -159,7 +159,7 @@ TokenStream source_method(const Struct& input, InferredBounds& error_bounds) {
 
 TokenStream source_method(const Enum& input, const TokenStream& ty, InferredBounds& error_bounds) {
   using namespace expand_source_detail;
-  static const Template dispatch(R"(
+  static constinit const LazyTemplate dispatch(R"(
     #[allow(deprecated)]
     match self {
       #arms

@@ -12,10 +12,10 @@ namespace fx::expand_struct_detail {
 
 // The body of `Display::fmt`, and the fields it formats with which trait.
 TokenStream display_body(const Struct& input, SortedSet<Pair<uint32_t, Trait>>& implied) {
-  static const Template transparent_display(R"(
+  static constinit const LazyTemplate transparent_display(R"(
     ::core::fmt::Display::fmt(&self.#member, #formatter)
   )");
-  static const Template message_display(R"(
+  static constinit const LazyTemplate message_display(R"(
     #[allow(unused_variables, deprecated)]
     let Self #pat = self;
     #display
@@ -41,7 +41,7 @@ TokenStream impl_struct(const Struct& input) {
   // A message's bindings take their names from fields (`__display_URL`),
   // whose naming the user answers for at the field: non_snake_case is
   // allowed where the bindings are made.
-  static const Template fmt_attrs(R"(
+  static constinit const LazyTemplate fmt_attrs(R"(
     #[allow(non_snake_case, clippy::used_underscore_binding)]
   )");
 

@@ -34,14 +34,14 @@ TokenStream expand(const tree::DeriveInput& item, Diagnostic error) {
   // generic parameter is checked on the spot and would add an error where
   // the type lacks Debug; under a higher-ranked binder it does not use, it
   // is only a condition of the impl, so the diagnostic above stays alone.
-  static const Template error_where(R"(
+  static constinit const LazyTemplate error_where(R"(
     where
       #item_predicates
       for<'workaround> #ty #ty_generics: ::core::fmt::Debug,
   )");
   // Never run: formatting an item whose derive failed would mean the
   // program compiled, which the compile error above prevents.
-  static const Template display_body(R"(
+  static constinit const LazyTemplate display_body(R"(
     ::core::unreachable!()
   )");
 

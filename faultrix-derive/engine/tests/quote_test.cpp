@@ -3,6 +3,8 @@
 #include "tokens/quote.h"
 
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "tests/support/testing.h"
 #include "tokens/context.h"
@@ -118,6 +120,35 @@ TEST(QuoteLifetimeTest, TemplatesOutliveTheContextTheyWereBuiltIn) {
   // Moving a template keeps its tokens readable.
   Template moved = std::move(built_outside);
   EXPECT_EQ(moved.expand({{"name", name}}).text(), "S + 1");
+}
+
+// The generators' form: lexed at the first expansion, whichever threads
+// make it at once, each in its own context; a source that does not lex
+// fails there, every time.
+TEST(LazyTemplateTest, LexesAtTheFirstExpansionOnAnyThread) {
+  static constinit const LazyTemplate t("(#name + 1)");
+  std::vector<int> same(8, 0);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < same.size(); ++i) {
+    threads.emplace_back([&same, i] {
+      Context context;
+      ContextScope scope(context);
+      TokenStream name;
+      name.ident("S");
+      TokenStream out = t.expand({{"name", name}});
+      same[i] = out.text() == "( S + 1 )" && out.entries()[0].len == 3;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(same, std::vector<int>(8, 1));
+
+  static constinit const LazyTemplate open("f(#a");
+  Context context;
+  ContextScope scope(context);
+  TokenStream a;
+  a.ident("x");
+  EXPECT_THROW(open.expand({{"a", a}}), InternalError);
+  EXPECT_THROW(open.expand({{"a", a}}), InternalError);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include "tokens/context.h"
 #include "tokens/lexer.h"
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <atomic>
+#endif
+
 namespace fx {
 
 Template::Template(Str source) : store_(new Context()) {
@@ -140,6 +144,52 @@ void Template::expand_into(TokenStream& out, std::initializer_list<Binding> bind
     copy.span = span;
     out.push_entry(copy);
   }
+}
+
+namespace quote_detail {
+
+// The pointer a LazyTemplate publishes, read and set atomically. g++ and
+// clang have the builtins; <atomic> would cost g++ more in the unit that
+// includes it than an eighth of the engine's whole compile.
+const Template* load_lexed(const Template* const& slot) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return std::atomic_ref<const Template* const>(slot).load(std::memory_order_acquire);
+#else
+  return __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+#endif
+}
+
+// Sets `slot` to `made` unless another thread set it first; returns what
+// it holds then.
+const Template* publish_lexed(const Template*& slot, const Template* made) {
+  const Template* expected = nullptr;
+#if defined(_MSC_VER) && !defined(__clang__)
+  std::atomic_ref<const Template*>(slot).compare_exchange_strong(expected, made, std::memory_order_acq_rel,
+                                                                 std::memory_order_acquire);
+#else
+  __atomic_compare_exchange_n(&slot, &expected, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+#endif
+  return expected == nullptr ? made : expected;
+}
+
+}  // namespace quote_detail
+
+const Template& LazyTemplate::lexed() const {
+  using namespace quote_detail;
+  if (const Template* done = load_lexed(lexed_)) return *done;
+  const Template* made = new Template(source_);
+  const Template* kept = publish_lexed(lexed_, made);
+  // Two threads lexed it at once: the one published first is kept.
+  if (kept != made) delete made;
+  return *kept;
+}
+
+TokenStream LazyTemplate::expand(std::initializer_list<Binding> bindings, Span span) const {
+  return lexed().expand(bindings, span);
+}
+
+void LazyTemplate::expand_into(TokenStream& out, std::initializer_list<Binding> bindings, Span span) const {
+  lexed().expand_into(out, bindings, span);
 }
 
 }  // namespace fx

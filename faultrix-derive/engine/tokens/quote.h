@@ -11,6 +11,9 @@
 // followed by anything other than an identifier (as in `#[allow(...)]`) is an
 // ordinary `#`. A placeholder with no value, or a value no placeholder uses,
 // is a programming error: `expand` throws InternalError so tests catch it.
+//
+// Generators keep theirs as `static constinit const LazyTemplate`, which
+// costs nothing to initialize and lexes its source at the first expansion.
 #pragma once
 
 #include <initializer_list>
@@ -56,6 +59,30 @@ class Template {
   // source text they view and any text the lexer made, independent of the
   // per-call context.
   Context* store_ = nullptr;
+};
+
+// A template kept for the life of the process, as every generator keeps
+// its own. It is constant-initialized from its source and has no
+// destructor, so a function-local static of it needs no guard and no
+// exit-time destructor at each place one is declared (which cost the
+// engine's compile more than the expansions around them); the source is
+// lexed into a Template at the first expansion, which may come from any
+// thread. A source that does not lex throws InternalError there.
+class LazyTemplate {
+ public:
+  constexpr explicit LazyTemplate(const char* source) : source_(source) {}
+
+  // As Template's.
+  TokenStream expand(std::initializer_list<Binding> bindings, Span span = Span::call_site()) const;
+  void expand_into(TokenStream& out, std::initializer_list<Binding> bindings,
+                   Span span = Span::call_site()) const;
+
+ private:
+  const Template& lexed() const;
+
+  const char* source_;
+  // Set once, by whichever thread lexes first; never freed.
+  mutable const Template* lexed_ = nullptr;
 };
 
 }  // namespace fx
