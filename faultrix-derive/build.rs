@@ -22,14 +22,16 @@
 //!
 //! Every user compiles this file, unoptimised, in each cold build, and what
 //! it costs to compile grows with every statement and with every part of the
-//! standard library it touches. So it has no threads (the compilers are
-//! child processes, polled), no sorting, no `str::parse` or
-//! `split_whitespace` (two small hand-written helpers do the work), few
-//! closures, iterator adaptors and `format!`s, and error messages printed by
-//! two helpers.
+//! standard library it touches (each generic function it instantiates is
+//! compiled here again). So it has no threads (the compilers are child
+//! processes, polled), no sorting, no `str::parse`, `split_whitespace`,
+//! `contains`, `trim`, `split_once` or `join` (small hand-written helpers do
+//! the work), few closures or `Option` and `Result` combinators, few
+//! iterator adaptors and `format!`s, error messages printed by two helpers,
+//! and no destructor of a command, file or child process runs.
 
 use std::env;
-use std::ffi::{OsStr, OsString};
+use std::ffi::OsString;
 use std::fmt::Display;
 use std::fs::{self, File, OpenOptions};
 use std::io::{self, Read, Write};
@@ -40,15 +42,18 @@ use std::time::Duration;
 
 /// A command that is never dropped: the script exits soon after running it,
 /// and dropping one would compile `Command`'s destructor (generic code for
-/// its map of environment changes) into this script, for every user.
+/// its map of environment changes) into this script, for every user. Files
+/// and child processes are kept the same way: their destructors bring in
+/// the standard library's check of a closed descriptor and the formatting
+/// machinery it reports with.
 type Cmd = ManuallyDrop<Command>;
 
-/// Folders whose `.cpp` files make up the engine library.
-const ENGINE_DIRS: &[&str] = &["base", "tokens", "syntax", "derive", "bridge"];
-/// The `faultrix-expand` tool's C++ and the host side of the wire format it
+/// Folders whose `.cpp` files make up the engine library, then the
+/// `faultrix-expand` tool's C++ and the host side of the wire format it
 /// drives the engine through, added to the library only when the package's
 /// `expand` feature builds the tool: users of the derive never compile them.
-const TOOL_DIRS: &[&str] = &["host", "expand_tool"];
+const ALL_DIRS: &[&str] = &["base", "tokens", "syntax", "derive", "bridge", "host", "expand_tool"];
+const ENGINE_DIRS: &[&str] = ALL_DIRS.split_at(5).0;
 
 /// The tools whose environment variables the script reads.
 const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
@@ -137,8 +142,9 @@ fn main() {
     }
     read_costs(&engine, &mut sources);
     let compiler = Compiler::detect(&host, &out_dir);
-    let units = write_units(&out_dir, &mut sources, job_count());
-    let objects = compile_units(&compiler, &engine, &out_dir, &units, jobserver.as_ref());
+    let jobs = job_count();
+    let units = write_units(&out_dir, &mut sources, jobs);
+    let objects = compile_units(&compiler, &engine, &out_dir, &units, jobs, jobserver.as_ref());
     // The one step after the compiles: it needs every object.
     compiler.archive(&out_dir, &objects);
 
@@ -213,6 +219,44 @@ fn is_space(byte: u8) -> bool {
     byte.is_ascii_whitespace()
 }
 
+fn is_comma(byte: u8) -> bool {
+    byte == b','
+}
+
+/// Whether `needle` occurs in `text`. By hand: `str::contains` brings in the
+/// two-way string searcher, slow to compile unoptimised.
+fn contains(text: &str, needle: &str) -> bool {
+    let (text, needle) = (text.as_bytes(), needle.as_bytes());
+    let mut at = 0;
+    while at + needle.len() <= text.len() {
+        if &text[at..at + needle.len()] == needle {
+            return true;
+        }
+        at += 1;
+    }
+    false
+}
+
+/// The words separated by one space (a command as the user would type it).
+fn spaced(words: &[String]) -> String {
+    let mut text = String::new();
+    for word in words {
+        if !text.is_empty() {
+            text.push(' ');
+        }
+        text.push_str(word);
+    }
+    text
+}
+
+/// Whether the environment variable is set to `value`.
+fn env_is(name: &str, value: &str) -> bool {
+    match env::var(name) {
+        Ok(set) => set == value,
+        Err(_) => false,
+    }
+}
+
 /// A decimal number of at most 18 digits, so that it cannot overflow.
 fn number(text: &str) -> Option<u64> {
     if text.is_empty() || text.len() > 18 {
@@ -230,12 +274,19 @@ fn number(text: &str) -> Option<u64> {
 
 /// How many compiler processes to run: cargo's `NUM_JOBS`, else the machine's
 /// parallelism.
+// The count is bounded before the cast, so nothing is cut.
+#[allow(clippy::cast_possible_truncation)]
 fn job_count() -> usize {
-    let jobs =
-        env::var("NUM_JOBS").ok().and_then(|jobs| number(&jobs)).and_then(|jobs| usize::try_from(jobs).ok());
-    match jobs {
-        Some(jobs) if jobs > 0 => jobs,
-        _ => std::thread::available_parallelism().map_or(1, std::num::NonZeroUsize::get),
+    if let Ok(jobs) = env::var("NUM_JOBS") {
+        if let Some(jobs) = number(&jobs) {
+            if jobs > 0 && jobs <= 1 << 16 {
+                return jobs as usize;
+            }
+        }
+    }
+    match std::thread::available_parallelism() {
+        Ok(jobs) => jobs.get(),
+        Err(_) => 1,
     }
 }
 
@@ -279,7 +330,8 @@ fn tool_words(name: &str, host: &str, program: bool) -> Vec<String> {
 /// Whether a program's file stem is `name`, ignoring ASCII case
 /// (`CL.EXE`). By hand: `eq_ignore_ascii_case` brings in vectorised code
 /// that is slow to compile unoptimised.
-fn named(stem: &OsStr, name: &str) -> bool {
+fn named(program: &Path, name: &str) -> bool {
+    let Some(stem) = program.file_stem() else { return false };
     let (stem, name) = (stem.as_encoded_bytes(), name.as_bytes());
     if stem.len() != name.len() {
         return false;
@@ -319,28 +371,32 @@ struct Source {
 #[allow(clippy::case_sensitive_file_extension_comparisons)]
 fn engine_sources(engine: &Path) -> Vec<Source> {
     let mut sources: Vec<Source> = Vec::new();
-    let tool: &[&str] = if env::var_os("CARGO_FEATURE_EXPAND").is_some() { TOOL_DIRS } else { &[] };
-    for &dir in ENGINE_DIRS.iter().chain(tool) {
-        let Ok(entries) = fs::read_dir(engine.join(dir)) else { continue };
+    let dirs = if env::var_os("CARGO_FEATURE_EXPAND").is_some() { ALL_DIRS } else { ENGINE_DIRS };
+    for &dir in dirs {
+        let Ok(entries) = fs::read_dir(engine.join(dir).as_path()) else { continue };
         for entry in entries {
             let Ok(entry) = entry else { continue };
-            let mut name = String::from(dir);
-            name.push('/');
-            name.push_str(&entry.file_name().to_string_lossy());
-            if !name.ends_with(".cpp") {
+            let file = entry.file_name();
+            // Every engine source has an ASCII name.
+            let Some(file) = file.to_str() else { continue };
+            if !file.ends_with(".cpp") {
                 continue;
             }
+            let mut name = String::from(dir);
+            name.push('/');
+            name.push_str(file);
             let bytes = match entry.metadata() {
                 Ok(meta) => meta.len(),
                 Err(_) => 0,
             };
             // Insertion keeps the list ordered without a sort, whose generic
             // code would be the largest part of this script to compile.
-            let mut at = sources.len();
-            while at > 0 && sources[at - 1].name > name {
+            sources.push(Source { name, bytes, cost: 0, measured: false, unit: usize::MAX });
+            let mut at = sources.len() - 1;
+            while at > 0 && sources[at - 1].name > sources[at].name {
+                sources.swap(at - 1, at);
                 at -= 1;
             }
-            sources.insert(at, Source { name, bytes, cost: 0, measured: false, unit: usize::MAX });
         }
     }
     sources
@@ -352,7 +408,7 @@ fn engine_sources(engine: &Path) -> Vec<Source> {
 /// table or a line that does not parse only makes the split less even,
 /// never the build fail.
 fn read_costs(engine: &Path, sources: &mut [Source]) {
-    let table = fs::read_to_string(engine.join(COST_TABLE)).unwrap_or_default();
+    let table = fs::read_to_string(engine.join(COST_TABLE).as_path()).unwrap_or_default();
     let (mut measured_ms, mut measured_bytes) = (0, 0);
     for line in &split(&table, is_newline) {
         let fields = split(line, is_space);
@@ -440,13 +496,13 @@ fn write_units(out_dir: &Path, sources: &mut [Source], jobs: usize) -> Vec<Strin
         let mut name = String::from("engine_unit_");
         name.push_str(&(unit as u64).to_string());
         name.push_str(".cpp");
-        let path = out_dir.join(&name);
-        let unchanged = match fs::read_to_string(&path) {
+        let path = out_dir.join(name.as_str());
+        let unchanged = match fs::read_to_string(path.as_path()) {
             Ok(old) => old == text,
             Err(_) => false,
         };
         if !unchanged {
-            if let Err(e) = fs::write(&path, text) {
+            if let Err(e) = fs::write(path.as_path(), text.as_bytes()) {
                 fail("cannot write", &path.display(), &e);
             }
         }
@@ -462,8 +518,10 @@ fn remove_stale_units(out_dir: &Path, count: usize) {
     for entry in entries {
         let Ok(entry) = entry else { continue };
         let path = entry.path();
-        let Some(stem) = path.file_stem().and_then(OsStr::to_str) else { continue };
-        let Some(index) = stem.strip_prefix("engine_unit_").and_then(number) else { continue };
+        let Some(stem) = path.file_stem() else { continue };
+        let Some(stem) = stem.to_str() else { continue };
+        let Some(index) = stem.strip_prefix("engine_unit_") else { continue };
+        let Some(index) = number(index) else { continue };
         if index >= count as u64 {
             let _ = fs::remove_file(&path);
         }
@@ -483,10 +541,10 @@ fn compile_units(
     engine: &Path,
     out_dir: &Path,
     units: &[String],
+    limit: usize,
     jobserver: Option<&Jobserver>,
 ) -> Vec<String> {
     let ext = if compiler.msvc { ".obj" } else { ".o" };
-    let limit = job_count();
     let mut objects = Vec::with_capacity(units.len());
     // Each running job with the jobserver token it holds; `None` for the
     // job on this script's own token.
@@ -524,9 +582,12 @@ fn compile_units(
                 let cmd = compiler.compile_command(engine, out_dir, unit, &object);
                 let mut log = String::from(&unit[..unit.len() - 4]);
                 log.push_str(".log");
-                if let Some(job) =
-                    Job::start(cmd, out_dir.join(log), "the C++ compiler", "set CXX to a C++20 compiler")
-                {
+                if let Some(job) = Job::start(
+                    cmd,
+                    out_dir.join(log.as_str()),
+                    "the C++ compiler",
+                    "set CXX to a C++20 compiler",
+                ) {
                     own_token_free &= token.is_some();
                     running.push((job, token));
                     objects.push(object);
@@ -559,13 +620,13 @@ fn compile_units(
 /// where it is not known here, or the jobserver cannot be opened, the
 /// script runs its `NUM_JOBS` processes on its own.
 struct Jobserver {
-    read: File,
-    write: File,
+    read: ManuallyDrop<File>,
+    write: ManuallyDrop<File>,
 }
 
 impl Jobserver {
     fn from_env() -> Option<Jobserver> {
-        let flags = env::var("CARGO_MAKEFLAGS").ok()?;
+        let Ok(flags) = env::var("CARGO_MAKEFLAGS") else { return None };
         let mut auth = None;
         for word in &split(&flags, is_space) {
             if let Some(value) = word.strip_prefix("--jobserver-auth=") {
@@ -578,8 +639,11 @@ impl Jobserver {
         let (read, write) = if let Some(fifo) = auth.strip_prefix("fifo:") {
             (PathBuf::from(fifo), PathBuf::from(fifo))
         } else {
-            let (read, write) = auth.split_once(',')?;
-            (inherited_fd(read)?, inherited_fd(write)?)
+            let fds = split(auth, is_comma);
+            if fds.len() != 2 {
+                return None;
+            }
+            (inherited_fd(fds[0])?, inherited_fd(fds[1])?)
         };
         if !is_fifo(&read) {
             return None;
@@ -587,8 +651,16 @@ impl Jobserver {
         let mut options = OpenOptions::new();
         options.read(true);
         nonblocking(&mut options)?;
-        let read = options.open(read).ok()?;
-        let write = OpenOptions::new().write(true).open(write).ok()?;
+        // Binding the error moves it out of the result, so that no path
+        // drops the result whole, which would bring in a file's destructor.
+        let read = match options.open(read) {
+            Ok(file) => ManuallyDrop::new(file),
+            Err(_error) => return None,
+        };
+        let write = match OpenOptions::new().write(true).open(write) {
+            Ok(file) => ManuallyDrop::new(file),
+            Err(_error) => return None,
+        };
         Some(Jobserver { read, write })
     }
 }
@@ -609,7 +681,10 @@ fn inherited_fd(fd: &str) -> Option<PathBuf> {
 #[cfg(unix)]
 fn is_fifo(path: &Path) -> bool {
     use std::os::unix::fs::FileTypeExt;
-    fs::metadata(path).is_ok_and(|meta| meta.file_type().is_fifo())
+    match fs::metadata(path) {
+        Ok(meta) => meta.file_type().is_fifo(),
+        Err(_) => false,
+    }
 }
 
 #[cfg(not(unix))]
@@ -662,7 +737,7 @@ fn nonblocking(_: &mut OpenOptions) -> Option<()> {
 fn acquire(jobserver: Option<&Jobserver>) -> Option<u8> {
     let Some(jobserver) = jobserver else { return Some(b'+') };
     let mut token = [0u8];
-    match (&jobserver.read).read(&mut token) {
+    match (&*jobserver.read).read(&mut token) {
         Ok(1) => Some(token[0]),
         _ => None,
     }
@@ -672,14 +747,14 @@ fn acquire(jobserver: Option<&Jobserver>) -> Option<u8> {
 /// the rest of cargo's run, which is all that can happen then.
 fn release(jobserver: Option<&Jobserver>, token: u8) {
     if let Some(jobserver) = jobserver {
-        let _ = (&jobserver.write).write_all(&[token]);
+        let _ = (&*jobserver.write).write(&[token]);
     }
 }
 
 /// A running tool and what is needed to report its failure.
 struct Job {
     cmd: Cmd,
-    child: Child,
+    child: ManuallyDrop<Child>,
     /// The tool's output. A file rather than a pipe: nobody reads a pipe
     /// while the script waits on another process, and a long error message
     /// would fill it and stall the compiler.
@@ -697,11 +772,13 @@ impl Job {
                 return None;
             }
         };
-        cmd.stdin(Stdio::null()).stdout(out).stderr(err);
+        cmd.stdin(Stdio::null());
+        cmd.stdout(ManuallyDrop::into_inner(out));
+        cmd.stderr(ManuallyDrop::into_inner(err));
         // Shown by `cargo build -vv`, which prints what the script prints.
         println!("running: {:?}", *cmd);
         match cmd.spawn() {
-            Ok(child) => Some(Job { cmd, child, log }),
+            Ok(child) => Some(Job { cmd, child: ManuallyDrop::new(child), log }),
             Err(e) => {
                 eprintln!("error: faultrix-derive: cannot run {what} {:?}: {e} ({hint})", cmd.get_program());
                 None
@@ -714,7 +791,7 @@ impl Job {
         match self.child.wait() {
             Ok(status) if status.success() => true,
             Ok(status) => {
-                let output = fs::read_to_string(&self.log).unwrap_or_default();
+                let output = fs::read_to_string(self.log.as_path()).unwrap_or_default();
                 eprintln!("error: faultrix-derive: {:?} failed ({status}):\n{output}", *self.cmd);
                 false
             }
@@ -727,9 +804,9 @@ impl Job {
 }
 
 /// The tool's output file, opened twice: for its stdout and its stderr.
-fn log_files(log: &Path) -> io::Result<(File, File)> {
-    let out = File::create(log)?;
-    let err = out.try_clone()?;
+fn log_files(log: &Path) -> io::Result<(ManuallyDrop<File>, ManuallyDrop<File>)> {
+    let out = ManuallyDrop::new(File::create(log)?);
+    let err = ManuallyDrop::new(out.try_clone()?);
     Ok((out, err))
 }
 
@@ -750,20 +827,17 @@ impl Compiler {
     /// C++20 with the engine's flags and the user's; otherwise the build
     /// stops with one line that says what to do.
     fn detect(host: &str, out_dir: &Path) -> Compiler {
-        let msvc = env::var("CARGO_CFG_TARGET_ENV").is_ok_and(|e| e == "msvc");
+        let msvc = env_is("CARGO_CFG_TARGET_ENV", "msvc");
         let mut program = tool_words("CXX", host, true);
         if program.is_empty() {
             program.push(String::from(if msvc { "cl" } else { "c++" }));
         }
-        let mut is_cl = false;
-        if let Some(stem) = Path::new(&program[program.len() - 1]).file_stem() {
-            is_cl = named(stem, "cl") || named(stem, "clang-cl");
-        }
-        let msvc = msvc && is_cl;
+        let last = Path::new(&program[program.len() - 1]);
+        let msvc = msvc && (named(last, "cl") || named(last, "clang-cl"));
         // `cl` has no `--version`; running it bare prints its banner.
         let version = version_line(&program, if msvc { None } else { Some("--version") });
         let mut compiler = Compiler {
-            clang: version.contains("clang"),
+            clang: contains(&version, "clang"),
             program,
             flags: tool_words("CXXFLAGS", host, false),
             msvc,
@@ -772,10 +846,10 @@ impl Compiler {
         compiler.check_cxx20(out_dir, &version);
         // A compiler cache that serves Rust serves the engine too. Not when
         // `CXX` names a wrapper of its own.
-        if let Some(wrapper) = env::var_os("RUSTC_WRAPPER") {
-            let is_sccache = Path::new(&wrapper).file_stem().is_some_and(|stem| named(stem, "sccache"));
-            if is_sccache && compiler.program.len() == 1 {
-                compiler.program.insert(0, wrapper.to_string_lossy().into_owned());
+        if let Ok(wrapper) = env::var("RUSTC_WRAPPER") {
+            if named(Path::new(&wrapper), "sccache") && compiler.program.len() == 1 {
+                let program = std::mem::replace(&mut compiler.program[0], wrapper);
+                compiler.program.push(program);
             }
         }
         compiler
@@ -801,8 +875,10 @@ impl Compiler {
             cmd.arg("-I").arg(engine);
         }
         // User flags last, so that they can override ours.
-        cmd.args(&self.flags);
-        cmd.args(self.lto_override());
+        cmd.args(self.flags.as_slice());
+        if let Some(flag) = self.lto_override() {
+            cmd.arg(flag);
+        }
         cmd
     }
 
@@ -863,13 +939,16 @@ impl Compiler {
     /// thousands of lines.
     fn check_cxx20(&self, out_dir: &Path, version: &str) {
         let source = out_dir.join(CXX20_CHECK_FILE);
-        if let Err(e) = fs::write(&source, CXX20_CHECK) {
+        if let Err(e) = fs::write(source.as_path(), CXX20_CHECK.as_bytes()) {
             fail("cannot write", &source.display(), &e);
         }
         let mut cmd = self.base_command(Path::new("."), out_dir);
         cmd.arg(if self.msvc { "/Zs" } else { "-fsyntax-only" }).arg(CXX20_CHECK_FILE);
         let passed = match Job::start(cmd, out_dir.join("faultrix_cxx20.log"), "the C++ compiler", "") {
-            Some(mut job) => job.child.wait().is_ok_and(|status| status.success()),
+            Some(mut job) => match job.child.wait() {
+                Ok(status) => status.success(),
+                Err(_) => false,
+            },
             None => false,
         };
         if !passed {
@@ -881,13 +960,13 @@ impl Compiler {
             let mut flags = String::new();
             if !self.flags.is_empty() {
                 flags.push_str(" with CXXFLAGS \"");
-                flags.push_str(&self.flags.join(" "));
+                flags.push_str(&spaced(&self.flags));
                 flags.push('"');
             }
             eprintln!(
                 "error: faultrix-derive: the C++ compiler `{}` ({version}){flags} does not compile C++20; \
                  faultrix needs {MINIMUM} or newer (set CXX to one)",
-                self.program.join(" ")
+                spaced(&self.program)
             );
             std::process::exit(1);
         }
@@ -904,7 +983,9 @@ impl Compiler {
             Some(ar) => Cmd::new(Command::new(ar)),
             None => Cmd::new(Command::new(if self.msvc { "lib" } else { "ar" })),
         };
-        cmd.args(self.archiver.get(1..).unwrap_or_default());
+        if self.archiver.len() > 1 {
+            cmd.args(&self.archiver[1..]);
+        }
         cmd.current_dir(out_dir);
         if self.msvc {
             cmd.arg("/nologo").arg(joined("/OUT:", Path::new(file)));
@@ -912,8 +993,11 @@ impl Compiler {
             cmd.arg("crs").arg(file);
         }
         cmd.args(objects);
-        let job = Job::start(cmd, out_dir.join("engine_archive.log"), "the archiver", "set AR");
-        if !job.is_some_and(Job::finish) {
+        let done = match Job::start(cmd, out_dir.join("engine_archive.log"), "the archiver", "set AR") {
+            Some(job) => job.finish(),
+            None => false,
+        };
+        if !done {
             fail("failed to archive", &path.display(), &"see the messages above");
         }
     }
@@ -937,7 +1021,7 @@ impl Compiler {
         }
         let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
         libcxx |= matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd" | "netbsd" | "dragonfly");
-        libcxx |= env::var("CARGO_CFG_TARGET_VENDOR").is_ok_and(|v| v == "apple");
+        libcxx |= env_is("CARGO_CFG_TARGET_VENDOR", "apple");
         Some(String::from(if libcxx { "c++" } else { "stdc++" }))
     }
 }
@@ -947,7 +1031,10 @@ impl Compiler {
 /// one line when there is no compiler to run.
 fn version_line(program: &[String], arg: Option<&str>) -> String {
     let mut cmd = Cmd::new(Command::new(&program[0]));
-    cmd.args(&program[1..]).args(arg).stdin(Stdio::null());
+    cmd.args(&program[1..]).stdin(Stdio::null());
+    if let Some(arg) = arg {
+        cmd.arg(arg);
+    }
     let out = match cmd.output() {
         Ok(out) => out,
         Err(e) => {
@@ -955,15 +1042,40 @@ fn version_line(program: &[String], arg: Option<&str>) -> String {
                 "error: faultrix-derive: no C++ compiler found: cannot run `{}` ({e}); install one \
                  (Debian or Ubuntu: apt install g++; macOS: xcode-select --install; Windows: Visual Studio \
                  Build Tools with the C++ workload) or set CXX to a C++20 compiler",
-                program.join(" ")
+                spaced(program)
             );
             std::process::exit(1);
         }
     };
     let text = if out.stdout.is_empty() { out.stderr } else { out.stdout };
-    let text = String::from_utf8_lossy(&text);
-    let lines = split(&text, is_newline);
-    String::from(lines.first().map_or("unknown version", |line| line.trim()))
+    first_line(&text)
+}
+
+/// The first line of a tool's output that has any text, without the white
+/// space around it; bytes outside ASCII (a localised banner) become `?`.
+/// By hand: lossy UTF-8 decoding and `trim` are slow to compile unoptimised.
+fn first_line(text: &[u8]) -> String {
+    let mut line = String::new();
+    // The length up to the last character that is not white space.
+    let mut end = 0;
+    for &byte in text {
+        if byte == b'\n' && end > 0 {
+            break;
+        }
+        if is_space(byte) {
+            if end > 0 {
+                line.push(char::from(byte));
+            }
+            continue;
+        }
+        line.push(if byte.is_ascii() { char::from(byte) } else { '?' });
+        end = line.len();
+    }
+    line.truncate(end);
+    if line.is_empty() {
+        line.push_str("unknown version");
+    }
+    line
 }
 
 /// `OPT_FLAG` in `cl`'s spelling: `/Od` for none, `/O1` for the levels that
