@@ -12,10 +12,18 @@
 //! nothing and derived errors simply have no `provide`. Lint levels among
 //! the flags (`-D warnings`, `-F warnings`) do not count: the probe's lints
 //! are capped.
+//!
+//! Every user compiles this file, unoptimised, in each cold build: it keeps
+//! to plain loops and matches, and never drops the `Command` (whose
+//! destructor is generic code for its map of environment changes) nor an
+//! I/O error (whose destructor decodes its packed representation), since
+//! what it costs to compile grows with every generic of the standard
+//! library it instantiates.
 
 use std::env;
 use std::ffi::OsString;
 use std::fs;
+use std::mem::{forget, ManuallyDrop};
 use std::path::PathBuf;
 use std::process::{Command, Stdio};
 
@@ -49,28 +57,46 @@ fn main() {
 
 /// Whether the probe crate compiles, as this crate would be compiled.
 fn probe() -> bool {
-    let Some(out_dir) = env::var_os("OUT_DIR").map(PathBuf::from) else { return false };
+    let Some(out_dir) = env::var_os("OUT_DIR") else { return false };
+    let out_dir = PathBuf::from(out_dir);
     let source = out_dir.join("faultrix_probe.rs");
-    if fs::write(&source, PROBE).is_err() {
+    if let Err(error) = fs::write(&source, PROBE) {
+        forget(error);
         return false;
     }
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    let rustc = match env::var_os("RUSTC") {
+        Some(rustc) => rustc,
+        None => OsString::from("rustc"),
+    };
     // Cargo runs `$RUSTC_WRAPPER $RUSTC_WORKSPACE_WRAPPER $RUSTC ...`, the
     // second only for workspace members (it then sets it for their build
     // scripts); either may be unset or empty.
     let mut program = Vec::new();
     for var in ["RUSTC_WRAPPER", "RUSTC_WORKSPACE_WRAPPER"] {
-        if let Some(wrapper) = env::var_os(var).filter(|w| !w.is_empty()) {
-            program.push(wrapper);
+        if let Some(wrapper) = env::var_os(var) {
+            if !wrapper.is_empty() {
+                program.push(wrapper);
+            }
         }
     }
     program.push(rustc);
-    let mut cmd = Command::new(&program[0]);
+    let mut cmd = ManuallyDrop::new(Command::new(&program[0]));
     cmd.args(&program[1..]);
-    cmd.args(["--edition=2021", "--crate-type=lib", "--crate-name=faultrix_probe", "--emit=metadata"]);
+    for arg in ["--edition=2021", "--crate-type=lib", "--crate-name=faultrix_probe", "--emit=metadata"] {
+        cmd.arg(arg);
+    }
     // The flags of this crate's own compile, one per 0x1f-separated field.
     if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
-        cmd.args(flags.split('\x1f').filter(|f| !f.is_empty()));
+        let mut start = 0;
+        let bytes = flags.as_bytes();
+        for end in 0..=bytes.len() {
+            if end == bytes.len() || bytes[end] == 0x1f {
+                if start < end {
+                    cmd.arg(&flags[start..end]);
+                }
+                start = end + 1;
+            }
+        }
     }
     // The probe is not the user's code: what its lints say must not decide
     // the answer. Its features raise `internal_features`, which `-D warnings`
@@ -78,11 +104,19 @@ fn probe() -> bool {
     // `-F warnings`; capping every lint, as cargo does for dependencies,
     // leaves only a missing capability to fail the compile.
     cmd.arg("--cap-lints=allow");
-    let target = env::var("TARGET").unwrap_or_default();
-    if !target.is_empty() && env::var("HOST").ok().as_deref() != Some(&target) {
-        cmd.arg("--target").arg(&target);
+    if let Ok(target) = env::var("TARGET") {
+        let host = env::var("HOST").unwrap_or_default();
+        if !target.is_empty() && host != target {
+            cmd.arg("--target").arg(&target);
+        }
     }
     cmd.arg("--out-dir").arg(&out_dir).arg(&source);
     cmd.stdin(Stdio::null()).stdout(Stdio::null()).stderr(Stdio::null());
-    cmd.status().is_ok_and(|status| status.success())
+    match cmd.status() {
+        Ok(status) => status.success(),
+        Err(error) => {
+            forget(error);
+            false
+        }
+    }
 }
