@@ -14,16 +14,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "base/check.h"
 #include "base/vec.h"
 
 namespace fx {
 
+// The length of a NUL-terminated string. Outside constant evaluation it is
+// strlen, which the compilers fold for a literal and call otherwise: the
+// loop written out would be compiled, and run, at every Str made from a
+// literal.
 constexpr size_t c_string_length(const char* s) {
-  size_t n = 0;
-  while (s[n] != '\0') ++n;
-  return n;
+  if (std::is_constant_evaluated()) {
+    size_t n = 0;
+    while (s[n] != '\0') ++n;
+    return n;
+  }
+  return std::strlen(s);
 }
 
 class Str {
