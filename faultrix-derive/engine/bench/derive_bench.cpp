@@ -12,8 +12,8 @@
 #include "bridge/entry.h"
 #include "derive/lib.h"
 #include "host/host_wire.h"
+#include "host/lexer.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 
 namespace fx::derive_bench_detail {
 

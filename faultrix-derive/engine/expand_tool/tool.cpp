@@ -12,8 +12,8 @@
 #include "expand_tool/render.h"
 #include "expand_tool/run_derive.h"
 #include "expand_tool/scan.h"
+#include "host/lexer.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 #include "tokens/literal.h"
 
 namespace fx::expand_tool {

@@ -11,8 +11,8 @@
 
 #include "bridge/entry.h"
 #include "host/host_wire.h"
+#include "host/lexer.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fx;

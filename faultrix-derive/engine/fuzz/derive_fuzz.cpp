@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "derive/lib.h"
+#include "host/lexer.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fx;

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/lexer.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 #include "tokens/quote.h"
 #include "tokens/token.h"
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "derive/generics.h"
+#include "host/lexer.h"
 #include "syntax/parse.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 
 namespace fx::parse_fuzz_detail {
 

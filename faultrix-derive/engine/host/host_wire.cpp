@@ -1,8 +1,8 @@
 // The host side of the wire format (host_wire.h).
 #include "host/host_wire.h"
 
+#include "host/lexer.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 #include "tokens/walk.h"
 
 namespace fx::host_wire_detail {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "derive/ast.h"
+#include "host/lexer.h"
 #include "syntax/parse.h"
 #include "tests/support/testing.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 #include "tokens/literal.h"
 
 namespace fx {

@@ -14,10 +14,10 @@
 #include "bridge/entry.h"
 #include "bridge/wire.h"
 #include "host/host_wire.h"
+#include "host/lexer.h"
 #include "syntax/parse.h"
 #include "tests/support/text.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 #include "tokens/walk.h"
 
 namespace fx::bridge_test {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "base/str.h"
+#include "host/lexer.h"
 #include "tests/support/testing.h"
 #include "tokens/chars.h"
-#include "tokens/lexer.h"
 #include "tokens/literal.h"
 
 namespace fx {

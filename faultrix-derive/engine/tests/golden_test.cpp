@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/lexer.h"
 #include "tests/support/testing.h"
-#include "tokens/lexer.h"
 
 namespace fx {
 namespace {

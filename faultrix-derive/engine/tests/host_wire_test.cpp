@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bridge/entry.h"
+#include "host/lexer.h"
 #include "tests/support/text.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 
 namespace fx::host {
 namespace {

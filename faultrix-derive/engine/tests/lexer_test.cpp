@@ -1,6 +1,6 @@
 // The lexer: the token shapes rustc hands a derive, literal forms, comments,
 // spans over the source, and errors for bad input.
-#include "tokens/lexer.h"
+#include "host/lexer.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "host/lexer.h"
 #include "tests/support/testing.h"
-#include "tokens/lexer.h"
 
 namespace fx {
 namespace {

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/lexer.h"
 #include "tests/support/testing.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 
 namespace fx {
 namespace {
@@ -99,6 +99,48 @@ TEST_F(QuoteTest, MisuseThrows) {
   EXPECT_THROW(Template("\"open"), InternalError);
 }
 
+// A template reads its text into the tokens the lexer makes of it: kinds,
+// texts, spacing, delimiters and group lengths, over every form templates
+// are written in.
+TEST_F(QuoteTest, ReadsTokensAsTheLexerDoes) {
+  const char* const sources[] = {
+      "impl<'a, T: 'static> ::core::fmt::Display for S<'a, T> where T: ?Sized {}",
+      "a => b, c -> d; x::y::<z>() != !e && f || g += 1",
+      "#[x] ::private::Source { 0: value }.as_display() # { }",
+      "f(0u8, 1_000, 0x1F, 2.max(3), \"text \\\" quoted\", \"\"suffix)",
+      "r#type r#match; #[allow(unused_qualifications)] [[], ([{}])]",
+      "&'r#a mut x ..= y .. z #",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    Template t(source);
+    TokenStream read = t.expand({});
+    TokenStream lexed = lex_plain(source);
+    ASSERT_EQ(read.entry_count(), lexed.entry_count());
+    for (size_t i = 0; i < read.entry_count(); ++i) {
+      const Token& a = read.entries()[i];
+      const Token& b = lexed.entries()[i];
+      EXPECT_EQ(std::string(a.text.data(), a.text.size()), std::string(b.text.data(), b.text.size())) << i;
+      EXPECT_EQ(a.kind, b.kind) << i;
+      EXPECT_EQ(a.flag, b.flag) << i;
+      EXPECT_EQ(a.len, b.len) << i;
+    }
+  }
+}
+
+// What templates are never written with is a programming error, as is an
+// unbalanced delimiter.
+TEST_F(QuoteTest, RefusesWhatTemplatesDoNotUse) {
+  const char* const sources[] = {
+      "a // comment", "a /* comment */", "'c'",       "'('",    "1.5", "x.0.1", "b\"bytes\"", "r\"raw\"",
+      "prefix#x",     "\"open",          "caf\u00e9", "a\x0bb", "f(]", "f)",    "{",          "`",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    EXPECT_THROW(Template{source}, InternalError);
+  }
+}
+
 // Templates are function-local statics: the first use may come inside one
 // call's context, which is then dropped, or before any context exists.
 TEST(QuoteLifetimeTest, TemplatesOutliveTheContextTheyWereBuiltIn) {
@@ -106,7 +148,7 @@ TEST(QuoteLifetimeTest, TemplatesOutliveTheContextTheyWereBuiltIn) {
   {
     Context first;
     ContextScope scope(first);
-    t = std::make_unique<Template>("/// a doc line\nstruct #name(u8);");
+    t = std::make_unique<Template>("#[doc = \" a doc line\"] struct #name(u8);");
   }
   Template built_outside("#name + 1");
   Context second;

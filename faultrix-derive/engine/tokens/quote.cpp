@@ -1,12 +1,141 @@
-// Templates: lexed once, expanded by copying their tokens and splicing the
+// Templates: read once, expanded by copying their tokens and splicing the
 // bound streams in at the placeholders.
 #include "tokens/quote.h"
 
 #include "base/fail.h"
 #include "base/str.h"
 #include "base/vec.h"
+#include "tokens/chars.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
+
+namespace fx::quote_detail {
+
+bool is_word_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_word_char(char c) { return is_word_start(c) || is_ascii_digit(static_cast<unsigned char>(c)); }
+
+// Reads a template's text into tokens of the shapes rustc hands a macro,
+// for the forms templates are written in: ASCII identifiers (raw ones
+// too), punctuation (joint when another punct follows at once, a `'`
+// aside), lifetimes (`'` joint, then the identifier), integers and plain
+// string literals (suffixes kept in their text), and the three delimited
+// groups. Every token carries the call-site span and views `text`. A
+// template is the engine's own text, so anything else in it (a comment, a
+// character or float literal, other characters) is a programming error:
+// InternalError, as an unbalanced delimiter is.
+class Reader {
+ public:
+  explicit Reader(Str text) : text_(text) {}
+
+  void run(Vec<Token>& toks) {
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      size_t begin = pos_;
+      if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+        ++pos_;
+      } else if (open_delimiter(c, toks) || close_delimiter(c, toks)) {
+        ++pos_;
+      } else if (is_word_start(c)) {
+        word();
+        // Since the 2021 edition a word directly followed by a quote or
+        // `#` is a reserved prefix.
+        char after = at(pos_);
+        if (after == '"' || after == '\'' || after == '#') fail("a reserved prefix");
+        push(toks, TokenKind::Ident, begin);
+      } else if (is_ascii_digit(static_cast<unsigned char>(c))) {
+        while (is_ascii_digit(static_cast<unsigned char>(at(pos_))) || at(pos_) == '_') ++pos_;
+        if (at(pos_) == '.' && at(pos_ + 1) != '.' && !is_word_start(at(pos_ + 1))) fail("a float literal");
+        suffix();
+        push(toks, TokenKind::Literal, begin);
+      } else if (c == '"') {
+        for (++pos_; at(pos_) != '"'; ++pos_) {
+          if (pos_ >= text_.size()) fail("an unterminated string");
+          if (text_[pos_] == '\\') ++pos_;
+        }
+        ++pos_;
+        suffix();
+        push(toks, TokenKind::Literal, begin);
+      } else if (c == '\'' && is_word_start(at(pos_ + 1))) {
+        ++pos_;
+        push(toks, TokenKind::Punct, begin, static_cast<uint8_t>(Spacing::Joint));
+        word();
+        if (at(pos_) == '\'') fail("a character literal");
+        push(toks, TokenKind::Ident, begin + 1);
+      } else if (is_punct_char(static_cast<unsigned char>(c)) && c != '\'' &&
+                 !(c == '/' && (at(pos_ + 1) == '/' || at(pos_ + 1) == '*'))) {
+        ++pos_;
+        char next = at(pos_);
+        bool joint = is_punct_char(static_cast<unsigned char>(next)) && next != '\'';
+        push(toks, TokenKind::Punct, begin, static_cast<uint8_t>(joint ? Spacing::Joint : Spacing::Alone));
+      } else {
+        fail("a character templates do not use");
+      }
+    }
+    if (!open_.empty()) fail("an unclosed delimiter");
+  }
+
+ private:
+  char at(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+
+  [[noreturn]] void fail(Str what) const {
+    internal_error("template does not read (" + String(what) + " at byte " + to_string(pos_) +
+                   "): " + String(text_));
+  }
+
+  void push(Vec<Token>& toks, TokenKind kind, size_t begin, uint8_t flag = 0) {
+    Token t;
+    t.text = text_.substr(begin, pos_ - begin);
+    t.kind = kind;
+    t.flag = flag;
+    toks.push_back(t);
+  }
+
+  // An identifier from the cursor on, with its `r#` when raw.
+  void word() {
+    if (at(pos_) == 'r' && at(pos_ + 1) == '#' && is_word_start(at(pos_ + 2))) pos_ += 2;
+    while (is_word_char(at(pos_))) ++pos_;
+  }
+
+  // A literal's suffix: an identifier straight after it.
+  void suffix() {
+    if (is_word_start(at(pos_))) word();
+  }
+
+  static int delimiter_of(char c, const char* delimiters) {
+    for (int d = 0; d < 3; ++d) {
+      if (delimiters[d] == c) return d;
+    }
+    return -1;
+  }
+
+  // The delimiters in the order of Delimiter's values.
+  bool open_delimiter(char c, Vec<Token>& toks) {
+    int d = delimiter_of(c, "({[");
+    if (d < 0) return false;
+    open_.push_back(static_cast<uint32_t>(toks.size()));
+    Token t;
+    t.kind = TokenKind::Group;
+    t.flag = static_cast<uint8_t>(d);
+    toks.push_back(t);
+    return true;
+  }
+
+  bool close_delimiter(char c, Vec<Token>& toks) {
+    int d = delimiter_of(c, ")}]");
+    if (d < 0) return false;
+    if (open_.empty() || toks[open_.back()].flag != d) fail("an unmatched closing delimiter");
+    Token& group = toks[open_.back()];
+    group.len = static_cast<uint32_t>(toks.size() - open_.back() - 1);
+    open_.pop_back();
+    return true;
+  }
+
+  Str text_;
+  size_t pos_ = 0;
+  // The entries of the groups still open.
+  Vec<uint32_t> open_;
+};
+
+}  // namespace fx::quote_detail
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <atomic>
@@ -25,18 +154,13 @@ Template::Template(Str source) : store_(new Context()) {
 }
 
 void Template::build(Str source) {
-  // Lexing goes through a private context so that templates can be built
+  // Reading goes through a private context so that templates can be built
   // at any time (function-local statics run during some call, or before
   // any): the tokens and their text live in `store_`, not in a per-call
   // arena that is dropped when the call returns.
   ContextScope scope(*store_);
-  Str text = store_->intern(source);
-  LexError error;
-  if (!lex(text, tokens_, error, /*record_spans=*/false)) {
-    internal_error("template does not lex (" + error.message + " at byte " + to_string(error.offset) +
-                   "): " + String(source));
-  }
   Vec<Token>& toks = tokens_.mutable_entries();
+  quote_detail::Reader(store_->intern(source)).run(toks);
   // A placeholder is `#` followed by an identifier in the same group.
   Vec<const Token*> ends{tokens_.end()};
   for (size_t i = 0; i < toks.size(); ++i) {
@@ -48,7 +172,7 @@ void Template::build(Str source) {
     }
     if (p->is_punct('#') && p + 1 < ends.back() && p[1].is_ident()) {
       holes_.emplace_back(static_cast<uint32_t>(i), p[1].text);
-      // The lexer made a punct written right before the placeholder joint
+      // The reader made a punct written right before the placeholder joint
       // to the `#`; the `#` is not output, so the punct must not glue to
       // whatever the value starts with (`=#v` with v = `= x` is no `==`).
       if (i > 0 && toks[i - 1].joint()) toks[i - 1].flag = static_cast<uint8_t>(Spacing::Alone);

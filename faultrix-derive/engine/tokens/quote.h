@@ -4,8 +4,10 @@
 //       "impl #impl_generics ::core::fmt::Display for #ty #ty_generics { #body }");
 //   TokenStream out = t.expand({{"impl_generics", ig}, {"ty", ty}, ...}, span);
 //
-// A template is lexed once (keep it in a function-local static) and
-// expanded many times. `#name` is a placeholder filled with a copy of the
+// A template is read once (keep it in a function-local static) and
+// expanded many times. It is written with the tokens generated code needs:
+// identifiers, punctuation, lifetimes, integers, string literals and
+// delimited groups (quote.cpp reads just these). `#name` is a placeholder filled with a copy of the
 // named stream, tokens keeping their own spans; every token the template
 // writes itself (groups included) takes the span passed to `expand`. `#`
 // followed by anything other than an identifier (as in `#[allow(...)]`) is an
@@ -35,8 +37,8 @@ struct Binding {
 
 class Template {
  public:
-  // Lexes `source` without spans; needs no installed Context. Throws
-  // InternalError when the source does not lex.
+  // Reads `source`; needs no installed Context. Throws InternalError when
+  // the source is not made of the tokens above.
   explicit Template(Str source);
   ~Template();
   Template(Template&&) noexcept;
@@ -48,16 +50,15 @@ class Template {
                    Span span = Span::call_site()) const;
 
  private:
-  // Lexed template; each placeholder is a `#` entry followed by an Ident
+  // The template's tokens; each placeholder is a `#` entry followed by an Ident
   // entry, recorded in `holes_` as (index of the `#`, name) in entry order.
-  // Lexes `source` into tokens_ and holes_ inside store_.
+  // Reads `source` into tokens_ and holes_ inside store_.
   void build(Str source);
 
   TokenStream tokens_;
   Vec<Pair<uint32_t, Str>> holes_;
-  // The template's own context, owned: its arena holds the tokens, the
-  // source text they view and any text the lexer made, independent of the
-  // per-call context.
+  // The template's own context, owned: its arena holds the tokens and the
+  // source text they view, independent of the per-call context.
   Context* store_ = nullptr;
 };
 

@@ -12,8 +12,8 @@
 
 #include "base/fail.h"
 #include "derive/lib.h"
+#include "host/lexer.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 
 namespace fx::fx_expand_detail {
 

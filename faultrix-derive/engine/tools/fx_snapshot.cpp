@@ -17,8 +17,8 @@
 #include "base/fail.h"
 #include "derive/lib.h"
 #include "expand_tool/scan.h"
+#include "host/lexer.h"
 #include "tokens/context.h"
-#include "tokens/lexer.h"
 
 namespace fx::fx_snapshot_detail {
 

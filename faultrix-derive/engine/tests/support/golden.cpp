@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "derive/unraw.h"
+#include "host/lexer.h"
 #include "syntax/parse.h"
 #include "tests/support/text.h"
-#include "tokens/lexer.h"
 #include "tokens/walk.h"
 
 namespace fx::testing {

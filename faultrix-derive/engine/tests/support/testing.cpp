@@ -2,8 +2,8 @@
 // sources alive, and the text a diagnostic covers.
 #include "tests/support/testing.h"
 
+#include "host/lexer.h"
 #include "syntax/parse.h"
-#include "tokens/lexer.h"
 
 namespace fx::testing {
 

@@ -4,7 +4,7 @@
 // of open groups, so nesting depth costs heap, not stack. Every loop advances
 // the position, so no input can make it hang. The source is checked to be
 // UTF-8 before lexing starts, which lets the rest decode without checks.
-#include "tokens/lexer.h"
+#include "host/lexer.h"
 
 #include <cstdio>
 

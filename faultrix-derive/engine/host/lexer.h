@@ -1,6 +1,7 @@
 // Rust source text to token trees, with byte-range spans.
 //
-// The bridge never needs it: tests, fuzzing, benchmarks, templates and the
+// It stands in for rustc's lexer: the derive never needs it (templates
+// read their own text, tokens/quote.cpp), tests, fuzzing, benchmarks and the
 // expansion tool do. It produces the shapes rustc delivers to a derive:
 // `/// x` and `/** x */` become `#` + `[doc = " x"]` (inner `//!` ones
 // `#` `!` `[...]`), every token of it spanned over the whole comment; a
