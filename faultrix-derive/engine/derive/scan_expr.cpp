@@ -462,63 +462,49 @@ bool starts_expression(const Cursor& c) {
   }
 }
 
+// A token test's answer when it does not match.
+constexpr size_t kNoMatch = static_cast<size_t>(-1);
+
+// How many trees a token test covers at the cursor when it matches (0 for
+// the tests that consume nothing), else kNoMatch.
+size_t covered(const Input& input, const Cursor& c, uint32_t depth) {
+  const Token* t = peek_tree(c);
+  switch (input.kind) {
+    case InputKind::Keyword: return t != nullptr && t->is_ident(input.text) ? 1 : kNoMatch;
+    case InputKind::Punct: {
+      size_t n = punct_len(c, input.text);
+      return n != 0 ? n : kNoMatch;
+    }
+    case InputKind::AnyToken: return t != nullptr ? 1 : kNoMatch;
+    case InputKind::BinaryOp:
+      for (Str op : kBinaryOps) {
+        if (size_t n = punct_len(c, op)) return n;
+      }
+      return kNoMatch;
+    case InputKind::Brace: return is_brace(t) ? 1 : kNoMatch;
+    case InputKind::AnyGroup: return t != nullptr && t->is_group() ? 1 : kNoMatch;
+    case InputKind::Identifier: return t != nullptr && t->is_ident() && !is_keyword(t->text) ? 1 : kNoMatch;
+    case InputKind::Lifetime: return is_lifetime_at(t, c.end()) ? 2 : kNoMatch;
+    case InputKind::Literal:
+      if (t == nullptr) return kNoMatch;
+      if (t->is_literal() || t->is_ident("true") || t->is_ident("false")) return 1;
+      return t->is_punct('-') && t + 1 != c.end() && is_numeric_literal(t[1]) ? 2 : kNoMatch;
+    case InputKind::NestedBrace: return depth != 0 && is_brace(t) ? 1 : kNoMatch;
+    case InputKind::ExprStart: return starts_expression(c) ? 0 : kNoMatch;
+    case InputKind::Always: return 0;
+    case InputKind::ArgumentEnd: return t == nullptr || t->is_punct(',') ? 0 : kNoMatch;
+    // The parsing tests are made by `test`.
+    case InputKind::PathRequired:
+    case InputKind::TurbofishIfAny:
+    case InputKind::TypeRequired: break;
+  }
+  return kNoMatch;
+}
+
 // Evaluates one input test, consuming what it covers when it matches.
 // Fails only where a required path or type does not parse.
 Result<bool> test(const Input& input, Cursor& c, uint32_t depth) {
-  const Token* t = peek_tree(c);
   switch (input.kind) {
-    case InputKind::Keyword:
-      if (t == nullptr || !t->is_ident(input.text)) return false;
-      c.tree();
-      return true;
-    case InputKind::Punct: {
-      size_t n = punct_len(c, input.text);
-      skip_tokens(c, n);
-      return n != 0;
-    }
-    case InputKind::AnyToken:
-      if (t == nullptr) return false;
-      c.tree();
-      return true;
-    case InputKind::BinaryOp:
-      for (Str op : kBinaryOps) {
-        if (size_t n = punct_len(c, op)) {
-          skip_tokens(c, n);
-          return true;
-        }
-      }
-      return false;
-    case InputKind::Brace:
-      if (!is_brace(t)) return false;
-      c.tree();
-      return true;
-    case InputKind::AnyGroup:
-      if (t == nullptr || !t->is_group()) return false;
-      c.tree();
-      return true;
-    case InputKind::Identifier:
-      if (t == nullptr || !t->is_ident() || is_keyword(t->text)) return false;
-      c.tree();
-      return true;
-    case InputKind::Lifetime:
-      if (!is_lifetime_at(t, c.end())) return false;
-      skip_tokens(c, 2);
-      return true;
-    case InputKind::Literal:
-      if (t == nullptr) return false;
-      if (t->is_literal() || t->is_ident("true") || t->is_ident("false")) {
-        c.tree();
-        return true;
-      }
-      if (t->is_punct('-') && t + 1 != c.end() && is_numeric_literal(t[1])) {
-        skip_tokens(c, 2);
-        return true;
-      }
-      return false;
-    case InputKind::NestedBrace:
-      if (depth == 0 || !is_brace(t)) return false;
-      c.tree();
-      return true;
     case InputKind::PathRequired: {
       FX_TRY(parse_expr_path(c));
       return true;
@@ -533,11 +519,12 @@ Result<bool> test(const Input& input, Cursor& c, uint32_t depth) {
       FX_TRY(parse_type(c, /*allow_plus=*/false));
       return true;
     }
-    case InputKind::ExprStart: return starts_expression(c);
-    case InputKind::Always: return true;
-    case InputKind::ArgumentEnd: return t == nullptr || t->is_punct(',');
+    default: break;
   }
-  return false;
+  size_t n = covered(input, c, depth);
+  if (n == kNoMatch) return false;
+  skip_tokens(c, n);
+  return true;
 }
 
 Diagnostic unsupported(const Cursor& c) { return Diagnostic::at(c.span(), "unsupported expression"); }
