@@ -527,7 +527,7 @@ Result<bool> test(const Input& input, Cursor& c, uint32_t depth) {
   return true;
 }
 
-Diagnostic unsupported(const Cursor& c) { return Diagnostic::at(c.span(), "unsupported expression"); }
+Status unsupported(const Cursor& c) { return Diagnostic::at(c.span(), "unsupported expression"); }
 
 }  // namespace fx::scan_expr_detail
 

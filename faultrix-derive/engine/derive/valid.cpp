@@ -15,7 +15,7 @@ namespace fx {
 
 namespace valid_detail {
 
-Diagnostic at_attribute(const tree::Attribute* attr, const char* message) {
+Status at_attribute(const tree::Attribute* attr, const char* message) {
   return Diagnostic::over(attr->tokens(), message);
 }
 
