@@ -43,15 +43,22 @@ command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 2; }
 if [ -z "$CORPUS" ]; then
   echo "making the per-type corpus: bench/corpus.sh 1 --type-runs 1 --sizes 1000 --types $TYPES --keep"
   log=$(mktemp)
-  bash bench/corpus.sh 1 --type-runs 1 --sizes 1000 --types "$TYPES" --keep >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; rm -f "$log"; exit 1; }
+  made=0
+  bash bench/corpus.sh 1 --type-runs 1 --sizes 1000 --types "$TYPES" --keep >"$log" 2>&1 || made=$?
+  # corpus.sh names the folder it kept, also when it failed.
   CORPUS=$(sed -n 's/^corpus kept in //p' "$log")
-  rm -f "$log"
   if [ "$KEEP" = 1 ]; then
     trap 'echo "corpus and profiles kept in $CORPUS"' EXIT
-  else
+  elif [ -n "$CORPUS" ]; then
     trap 'rm -rf "$CORPUS"' EXIT
   fi
+  if [ "$made" != 0 ] || [ -z "$CORPUS" ]; then
+    tail -n 40 "$log" >&2
+    rm -f "$log"
+    echo "corpus.sh failed" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi
 trap 'exit 130' INT TERM
 C=$CORPUS/corpus
@@ -203,9 +210,13 @@ for k in "${CRATES[@]}"; do
     "${cmd[@]:split+1}" >"$OUT/$k.log" 2>&1) &
   pids+=($!)
 done
+# Every run is waited for before any failure is reported, so none is left
+# running when the corpus is removed.
+failed=0
 for i in "${!CRATES[@]}"; do
-  wait "${pids[$i]}" || { tail -n 20 "$OUT/${CRATES[$i]}.log" >&2; echo "rustc failed for ${CRATES[$i]}" >&2; exit 1; }
+  wait "${pids[$i]}" || { tail -n 20 "$OUT/${CRATES[$i]}.log" >&2; echo "rustc failed for ${CRATES[$i]}" >&2; failed=1; }
 done
+[ "$failed" = 0 ] || exit 1
 py report "$OUT" "$types"
 exit
 }
