@@ -164,32 +164,32 @@ Diagnostic expected_error(const Cursor& c, Str what) {
 
 bool Lookahead::peek_ident(Str text, Str display) {
   if (cursor_.peek_ident(text)) return true;
-  expected_.emplace_back(display);
+  expected_.push_back(display);
   return false;
 }
 
 bool Lookahead::peek_punct(char c, Str display) {
   if (cursor_.peek_punct(c)) return true;
-  expected_.emplace_back(display);
+  expected_.push_back(display);
   return false;
 }
 
 bool Lookahead::peek_string_literal() {
   const Token* t = cursor_.peek_token();
   if (t != nullptr && t->is_literal() && string_literal_value(*t).has_value()) return true;
-  expected_.emplace_back("string literal");
+  expected_.push_back("string literal");
   return false;
 }
 
 bool Lookahead::peek_any_ident(Str display) {
   if (cursor_.peek_any_ident()) return true;
-  expected_.emplace_back(display);
+  expected_.push_back(display);
   return false;
 }
 
 bool Lookahead::peek_lifetime(Str display) {
   if (cursor_.peek_lifetime()) return true;
-  expected_.emplace_back(display);
+  expected_.push_back(display);
   return false;
 }
 

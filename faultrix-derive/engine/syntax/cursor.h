@@ -89,7 +89,8 @@ TokenRange whole_trees(const Token* begin, const Token* end);
 Diagnostic expected_error(const Cursor& c, Str what);
 
 // Collects what was looked for at one position, for "expected one of: ..."
-// errors.
+// errors. The displays are kept as views: they are literals, or live as
+// long as the lookahead.
 class Lookahead {
  public:
   explicit Lookahead(const Cursor& c) : cursor_(c) {}
@@ -100,7 +101,7 @@ class Lookahead {
   bool peek_any_ident(Str display = "identifier");
   bool peek_lifetime(Str display = "lifetime");
   // Records an expectation without testing.
-  void expect(Str display) { expected_.emplace_back(display); }
+  void expect(Str display) { expected_.push_back(display); }
 
   // "expected X", "expected X or Y", "expected one of: X, Y, Z"; at end of
   // input prefixed with "unexpected end of input, " and reported at the end
@@ -109,7 +110,7 @@ class Lookahead {
 
  private:
   Cursor cursor_;
-  Vec<String> expected_;
+  Vec<Str> expected_;
 };
 
 }  // namespace fx
