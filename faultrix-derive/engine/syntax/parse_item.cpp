@@ -54,46 +54,36 @@ TokenRange visibility(Cursor& c) {
   return node_range(begin, c);
 }
 
-Result<tree::Field> named_field(Cursor& c) {
+// A field of a `{...}` list (named) or of a `(...)` list.
+Result<tree::Field> field(Cursor& c, bool named) {
   const Token* begin = node_start(c);
-  tree::Field field;
+  tree::Field out;
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
-  field.attrs = move(attrs);
-  field.vis = visibility(c);
-  FX_TRY_ASSIGN(ident, c.expect_ident());
-  field.ident = ident;
-  FX_TRY(c.expect_punct(':'));
+  out.attrs = move(attrs);
+  out.vis = visibility(c);
+  if (named) {
+    FX_TRY_ASSIGN(ident, c.expect_ident());
+    out.ident = ident;
+    FX_TRY(c.expect_punct(':'));
+  }
   FX_TRY_ASSIGN(ty, parse_type(c, true));
-  field.ty = move(ty);
-  field.tokens = node_range(begin, c);
-  return field;
-}
-
-Result<tree::Field> unnamed_field(Cursor& c) {
-  const Token* begin = node_start(c);
-  tree::Field field;
-  FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
-  field.attrs = move(attrs);
-  field.vis = visibility(c);
-  FX_TRY_ASSIGN(ty, parse_type(c, true));
-  field.ty = move(ty);
-  field.tokens = node_range(begin, c);
-  return field;
+  out.ty = move(ty);
+  out.tokens = node_range(begin, c);
+  return out;
 }
 
 // The fields inside a `{...}` or `(...)` group, comma separated, with an
-// optional trailing comma.
-Result<Fields> fields_in(const Token* group, Fields::Style style) {
-  Fields out;
+// optional trailing comma, into `out`.
+Status fields_in(const Token* group, Fields::Style style, Fields& out) {
   out.style = style;
   out.group = group;
   Cursor c = Cursor::inside(group);
   while (!list_ends(c, ListEnd::Group)) {
-    FX_TRY_ASSIGN(f, style == Fields::Style::Named ? named_field(c) : unnamed_field(c));
+    FX_TRY_ASSIGN(f, field(c, style == Fields::Style::Named));
     out.fields.emplace_back(move(f));
     FX_TRY(list_separator(c, ListEnd::Group));
   }
-  return out;
+  return {};
 }
 
 // `= expr` after a variant: the expression's tokens up to the `,` that
@@ -144,11 +134,9 @@ Result<tree::Variant> variant(Cursor& c) {
   FX_TRY_ASSIGN(ident, c.expect_ident());
   out.ident = ident;
   if (c.peek_group(Delimiter::Brace)) {
-    FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
-    out.fields = move(fields);
+    FX_TRY(fields_in(c.tree(), Fields::Style::Named, out.fields));
   } else if (c.peek_group(Delimiter::Parenthesis)) {
-    FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Unnamed));
-    out.fields = move(fields);
+    FX_TRY(fields_in(c.tree(), Fields::Style::Unnamed, out.fields));
   }
   if (c.peek_punct('=')) {
     FX_TRY_ASSIGN(expr, discriminant(c));
@@ -158,15 +146,14 @@ Result<tree::Variant> variant(Cursor& c) {
   return out;
 }
 
-Result<Vec<tree::Variant>> variants_in(const Token* group) {
-  Vec<tree::Variant> out;
+Status variants_in(const Token* group, Vec<tree::Variant>& out) {
   Cursor c = Cursor::inside(group);
   while (!list_ends(c, ListEnd::Group)) {
     FX_TRY_ASSIGN(v, variant(c));
     out.emplace_back(move(v));
     FX_TRY(list_separator(c, ListEnd::Group));
   }
-  return out;
+  return {};
 }
 
 // After `struct Name<...>`: `where ... { }`, `where ... ;`, `{ }`, `;`, or
@@ -176,11 +163,7 @@ Status struct_body(Cursor& c, DeriveInput& item) {
   if (la.peek_ident("where", "`where`")) {
     FX_TRY(parse_where_clause(c, item.generics));
     Lookahead body(c);
-    if (c.peek_group(Delimiter::Brace)) {
-      FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
-      item.fields = move(fields);
-      return {};
-    }
+    if (c.peek_group(Delimiter::Brace)) return fields_in(c.tree(), Fields::Style::Named, item.fields);
     body.expect("curly braces");
     if (body.peek_punct(';', "`;`")) {
       c.next_token();
@@ -189,18 +172,13 @@ Status struct_body(Cursor& c, DeriveInput& item) {
     return body.error();
   }
   if (c.peek_group(Delimiter::Parenthesis)) {
-    FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Unnamed));
-    item.fields = move(fields);
+    FX_TRY(fields_in(c.tree(), Fields::Style::Unnamed, item.fields));
     FX_TRY(parse_where_clause(c, item.generics));
     FX_TRY(c.expect_punct(';'));
     return {};
   }
   la.expect("parentheses");
-  if (c.peek_group(Delimiter::Brace)) {
-    FX_TRY_ASSIGN(fields, fields_in(c.tree(), Fields::Style::Named));
-    item.fields = move(fields);
-    return {};
-  }
+  if (c.peek_group(Delimiter::Brace)) return fields_in(c.tree(), Fields::Style::Named, item.fields);
   la.expect("curly braces");
   if (la.peek_punct(';', "`;`")) {
     c.next_token();
@@ -212,17 +190,13 @@ Status struct_body(Cursor& c, DeriveInput& item) {
 Status enum_body(Cursor& c, DeriveInput& item) {
   FX_TRY(parse_where_clause(c, item.generics));
   FX_TRY_ASSIGN(group, c.expect_group(Delimiter::Brace));
-  FX_TRY_ASSIGN(variants, variants_in(group));
-  item.variants = move(variants);
-  return {};
+  return variants_in(group, item.variants);
 }
 
 Status union_body(Cursor& c, DeriveInput& item) {
   FX_TRY(parse_where_clause(c, item.generics));
   FX_TRY_ASSIGN(group, c.expect_group(Delimiter::Brace));
-  FX_TRY_ASSIGN(fields, fields_in(group, Fields::Style::Named));
-  item.fields = move(fields);
-  return {};
+  return fields_in(group, Fields::Style::Named, item.fields);
 }
 
 // Everything before the body: attributes, visibility, the keyword, the
