@@ -310,6 +310,16 @@ fn the_backtrace_is_offered() {
     check("CXXFLAGS=-std=c++11 is one error that says to drop the flag",
           res.returncode != 0 and len(lines) == 1 and "CXXFLAGS sets -std=c++11:" in lines[0] and "drop it from CXXFLAGS" in lines[0]
           and "set CXX" not in lines[0] and script_stderr(res.stderr) == lines, res.stderr)
+    # A compiler that does compile C++20 but fails on the engine (here a
+    # macro that breaks the name of the engine's text views): the failed
+    # command and the compiler's own messages are shown.
+    res = cargo(["build"], user, {"CXX": CXX, "CXXFLAGS": "-DStr=0", "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
+    stderr = script_stderr(res.stderr)
+    check("a failing engine compile shows the command and the compiler's messages, not the C++20 line",
+          res.returncode != 0 and any("failed to compile the C++ engine" in line for line in stderr)
+          and any("-DStr=0" in line and "failed (exit status" in line for line in stderr)
+          and any("error:" in line and "faultrix-derive:" not in line for line in stderr)
+          and not any("does not compile C++20" in line for line in stderr), res.stderr[-3000:])
     # LTO in CXXFLAGS would make an archive of bytecode that rustc cannot
     # link; the engine is compiled without it, and the derive works.
     res = cargo(["build", "-vv"], user, {"CXX": CXX, "CXXFLAGS": "-O2 -flto", "CARGO_TARGET_DIR": os.path.join(w, "t-lto")})

@@ -15,8 +15,10 @@
 //! `CXX` (flags from the `CXXFLAGS` family, the archiver from `AR`), may
 //! carry a wrapper (`CXX="ccache g++"`), goes through `sccache` when that
 //! is cargo's `RUSTC_WRAPPER`, and each compiler process beyond the first
-//! takes a token from cargo's jobserver. The compiler is checked once, with
-//! a one-line error, before any engine source is compiled. The compiles run
+//! takes a token from cargo's jobserver. When a compile fails, the compiler
+//! is checked once for C++20, so that a compiler too old for the engine (or
+//! an older mode in `CXXFLAGS`) is one line instead of its thousands of
+//! errors; a build that succeeds never pays for the check. The compiles run
 //! in the output folder on relative file names, so what a compiler cache
 //! hashes does not depend on where the target folder is.
 //!
@@ -141,7 +143,7 @@ fn main() {
         fail("cannot find the engine sources under", &engine.display(), &cause);
     }
     read_costs(&engine, &mut sources);
-    let compiler = Compiler::detect(&host, &out_dir);
+    let compiler = Compiler::detect(&host);
     let jobs = job_count();
     let units = write_units(&out_dir, &mut sources, jobs);
     let objects = compile_units(&compiler, &engine, &out_dir, &units, jobs, jobserver.as_ref());
@@ -551,6 +553,9 @@ fn compile_units(
     let mut running: Vec<(Job, Option<u8>)> = Vec::with_capacity(units.len());
     let mut own_token_free = true;
     let mut ok = true;
+    // What the failed compiles printed, shown once every compile has ended
+    // and the compiler is known to compile C++20.
+    let mut failures = String::new();
     loop {
         let mut i = 0;
         while i < running.len() {
@@ -559,7 +564,7 @@ fn compile_units(
                 continue;
             }
             let (job, token) = running.swap_remove(i);
-            ok &= job.finish();
+            ok &= job.finish(&mut failures);
             if let Some(token) = token {
                 release(jobserver, token);
             } else {
@@ -606,6 +611,8 @@ fn compile_units(
         std::thread::sleep(Duration::from_millis(5));
     }
     if !ok {
+        compiler.check_cxx20(out_dir);
+        eprint!("{failures}");
         fail("failed to compile", &"the C++ engine", &"see the messages above");
     }
     objects
@@ -786,20 +793,19 @@ impl Job {
         }
     }
 
-    /// Waits for the tool; reports its command and output if it failed.
-    fn finish(mut self) -> bool {
-        match self.child.wait() {
-            Ok(status) if status.success() => true,
+    /// Waits for the tool; if it failed, adds its command and output to
+    /// `failures`, for the caller to print.
+    fn finish(mut self, failures: &mut String) -> bool {
+        let report = match self.child.wait() {
+            Ok(status) if status.success() => return true,
             Ok(status) => {
                 let output = fs::read_to_string(self.log.as_path()).unwrap_or_default();
-                eprintln!("error: faultrix-derive: {:?} failed ({status}):\n{output}", *self.cmd);
-                false
+                format!("error: faultrix-derive: {:?} failed ({status}):\n{output}\n", *self.cmd)
             }
-            Err(e) => {
-                eprintln!("error: faultrix-derive: cannot wait for {:?}: {e}", self.cmd.get_program());
-                false
-            }
-        }
+            Err(e) => format!("error: faultrix-derive: cannot wait for {:?}: {e}\n", self.cmd.get_program()),
+        };
+        failures.push_str(&report);
+        false
     }
 }
 
@@ -816,6 +822,8 @@ struct Compiler {
     program: Vec<String>,
     flags: Vec<String>,
     msvc: bool,
+    /// The first line the compiler prints about itself.
+    version: String,
     /// Whether the compiler says it is clang (`--version`).
     clang: bool,
     /// `AR` and its words, empty for the platform's archiver.
@@ -823,10 +831,9 @@ struct Compiler {
 }
 
 impl Compiler {
-    /// Finds the compiler and checks, once, that it runs and compiles
-    /// C++20 with the engine's flags and the user's; otherwise the build
-    /// stops with one line that says what to do.
-    fn detect(host: &str, out_dir: &Path) -> Compiler {
+    /// Finds the compiler and asks it what it is; the build stops with one
+    /// line that says what to do when there is none to run.
+    fn detect(host: &str) -> Compiler {
         let msvc = env_is("CARGO_CFG_TARGET_ENV", "msvc");
         let mut program = tool_words("CXX", host, true);
         if program.is_empty() {
@@ -838,12 +845,12 @@ impl Compiler {
         let version = version_line(&program, if msvc { None } else { Some("--version") });
         let mut compiler = Compiler {
             clang: contains(&version, "clang"),
+            version,
             program,
             flags: tool_words("CXXFLAGS", host, false),
             msvc,
             archiver: tool_words("AR", host, true),
         };
-        compiler.check_cxx20(out_dir, &version);
         // A compiler cache that serves Rust serves the engine too. Not when
         // `CXX` names a wrapper of its own.
         if let Ok(wrapper) = env::var("RUSTC_WRAPPER") {
@@ -933,11 +940,13 @@ impl Compiler {
         cmd
     }
 
-    /// Compiles a file that fails unless the language mode is C++20 or
-    /// newer. The compiler's own messages go to a log: without this check
-    /// an old compiler, or `CXXFLAGS` with `-std=c++11`, would print
-    /// thousands of lines.
-    fn check_cxx20(&self, out_dir: &Path, version: &str) {
+    /// After a failed compile: compiles a file that fails unless the
+    /// language mode is C++20 or newer, with the engine's flags and the
+    /// user's, and stops the build with one line that says what to do if
+    /// it fails. The compiler's own messages go to a log: an old compiler,
+    /// or `CXXFLAGS` with `-std=c++11`, prints thousands of lines for the
+    /// engine.
+    fn check_cxx20(&self, out_dir: &Path) {
         let source = out_dir.join(CXX20_CHECK_FILE);
         if let Err(e) = fs::write(source.as_path(), CXX20_CHECK.as_bytes()) {
             fail("cannot write", &source.display(), &e);
@@ -964,9 +973,10 @@ impl Compiler {
                 flags.push('"');
             }
             eprintln!(
-                "error: faultrix-derive: the C++ compiler `{}` ({version}){flags} does not compile C++20; \
+                "error: faultrix-derive: the C++ compiler `{}` ({}){flags} does not compile C++20; \
                  faultrix needs {MINIMUM} or newer (set CXX to one)",
-                spaced(&self.program)
+                spaced(&self.program),
+                self.version
             );
             std::process::exit(1);
         }
@@ -993,11 +1003,13 @@ impl Compiler {
             cmd.arg("crs").arg(file);
         }
         cmd.args(objects);
+        let mut failures = String::new();
         let done = match Job::start(cmd, out_dir.join("engine_archive.log"), "the archiver", "set AR") {
-            Some(job) => job.finish(),
+            Some(job) => job.finish(&mut failures),
             None => false,
         };
         if !done {
+            eprint!("{failures}");
             fail("failed to archive", &path.display(), &"see the messages above");
         }
     }
