@@ -231,6 +231,10 @@ exec "$@"
     probe = [line for line in log_a.splitlines() if "faultrix_probe" in line]
     check("the runtime's probe runs through RUSTC_WRAPPER with the build's RUSTFLAGS",
           len(probe) == 1 and "--cfg faultrix_user_cfg" in probe[0], log_a)
+    derive_rustc = [line for line in (res_a.stderr + res_a.stdout).splitlines()
+                    if "--crate-name faultrix_derive" in line and "Running" in line]
+    check("the proc-macro is linked without debug information",
+          len(derive_rustc) == 1 and "link-arg=-Wl,--strip-debug" in derive_rustc[0], "\n".join(derive_rustc))
     check("cargo build -vv shows each compiler command",
           res_a.stdout.count("running: ") + res_a.stderr.count("running: ") >= 1 + len(comp_a)
           and "engine_unit_0.cpp" in res_a.stderr + res_a.stdout, res_a.stderr[-2000:])

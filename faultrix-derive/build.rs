@@ -150,6 +150,9 @@ fn main() {
     // The one step after the compiles: it needs every object.
     compiler.archive(&out_dir, &objects);
 
+    if links_without_debug_info() {
+        emit("rustc-link-arg", &"-Wl,--strip-debug");
+    }
     emit("rustc-link-search=native", &out_dir.display());
     emit("rustc-link-lib=static", &ARCHIVE);
     if let Some(runtime) = compiler.cxx_runtime(&host) {
@@ -160,6 +163,21 @@ fn main() {
             println!("cargo:rustc-link-arg-bins=-l{runtime}");
         }
     }
+}
+
+/// Whether the proc-macro is linked without debug information. It carries
+/// the standard library, linked statically with its debug information,
+/// which is most of what the linker reads and writes (5.7 of a 6 MB
+/// library), and none of its own: cargo builds proc-macros without it.
+/// Stripping it halves the link's work. The flag reaches every binary of
+/// this package (the tool and the tests too), and is given only on the ELF
+/// platforms whose linkers all take it, through rustc's usual linker
+/// driver: not when the user chose another linker or passes link flags.
+fn links_without_debug_info() -> bool {
+    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    let elf = matches!(os.as_str(), "linux" | "android" | "freebsd" | "netbsd" | "openbsd" | "dragonfly");
+    let flags = env::var("CARGO_ENCODED_RUSTFLAGS").unwrap_or_default();
+    elf && env::var_os("RUSTC_LINKER").is_none() && !contains(&flags, "link")
 }
 
 /// One instruction to cargo.
