@@ -323,8 +323,8 @@ void Golden::expect(std::string_view title, const TokenStream& actual) {
   titles_.emplace_back(title);
   std::vector<std::string> got = rust_lines(actual);
   if (bless_) {
-    // What is written must read back as the same tokens.
-    // (The tokens view the source they were lexed from.)
+    // What is written must read back as the same tokens (which view
+    // `source`: it outlives them).
     std::string source = source_of(got);
     TokenStream again;
     LexError error;
