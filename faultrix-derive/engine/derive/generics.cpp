@@ -111,7 +111,7 @@ ParamsInScope::ParamsInScope(const tree::Generics& generics) {
     if (param.kind == tree::GenericParam::Kind::Type && param.ident != nullptr) {
       // A type parameter declared `r#T` and a use written `T` name the same
       // parameter, so names are compared without the raw prefix.
-      names_.insert(strip_raw_prefix(param.ident->text));
+      names_.push_back(strip_raw_prefix(param.ident->text));
     }
   }
 }
@@ -144,8 +144,14 @@ bool ParamsInScope::mentions(const tree::Type& ty) const {
   // segment is past its qualified self, which is looked into instead.
   if (ty.qself != nullptr || ty.path.segments.empty()) return false;
   const tree::PathSegment& first = ty.path.segments.front();
-  return !ty.path.leading_colon && first.args_kind == tree::PathSegment::Args::None &&
-         first.ident != nullptr && names_.count(strip_raw_prefix(first.ident->text)) != 0;
+  if (ty.path.leading_colon || first.args_kind != tree::PathSegment::Args::None || first.ident == nullptr) {
+    return false;
+  }
+  Str name = strip_raw_prefix(first.ident->text);
+  for (Str param : names_) {
+    if (param == name) return true;
+  }
+  return false;
 }
 
 void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
@@ -162,12 +168,16 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
   }
   if (lo == by_key_.size() || entries_[by_key_[lo]].key != key) {
     by_key_.insert(by_key_.begin() + static_cast<std::ptrdiff_t>(lo), static_cast<uint32_t>(entries_.size()));
-    entries_.push_back(Entry{move(key), ty, {}, {}});
+    entries_.push_back(Entry{move(key), ty, {}});
   }
   Entry& entry = entries_[by_key_[lo]];
   // The same bound for the same type is written once; the first-inserted
   // tokens keep their spans.
-  if (entry.texts.insert(bound.text())) entry.bounds.push_back(bound);
+  String text = bound.text();
+  for (const Bound& known : entry.bounds) {
+    if (known.text == text) return;
+  }
+  entry.bounds.push_back(Bound{move(text), bound});
 }
 
 void InferredBounds::insert(const tree::Type& ty, const TokenStream& bound) {
@@ -206,7 +216,7 @@ TokenStream InferredBounds::augment_where_clause(const tree::Generics& generics)
     out.punct(':', Spacing::Alone);
     for (size_t i = 0; i < entry.bounds.size(); ++i) {
       if (i != 0) out.punct('+', Spacing::Alone);
-      out.append(entry.bounds[i]);
+      out.append(entry.bounds[i].tokens);
     }
   }
   // The user's own trailing comma is kept when nothing follows it.

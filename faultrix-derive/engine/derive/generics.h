@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "base/sorted_set.h"
 #include "base/str.h"
 #include "base/vec.h"
 #include "syntax/tree.h"
@@ -36,7 +35,9 @@ class ParamsInScope {
  private:
   // Whether `ty` itself, not what it contains, is a mention.
   bool mentions(const tree::Type& ty) const;
-  SortedSet<Str> names_;
+  // In declaration order; an item declares few type parameters, so a name
+  // is looked for among them one by one.
+  Vec<Str> names_;
 };
 
 class InferredBounds {
@@ -55,11 +56,17 @@ class InferredBounds {
   TokenStream augment_where_clause(const tree::Generics& generics) const;
 
  private:
+  // A bound with its text form, which tells a repeated bound.
+  struct Bound {
+    String text;
+    TokenStream tokens;
+  };
   struct Entry {
     String key;  // text form of the type
     TokenStream ty;
-    SortedSet<String> texts;
-    Vec<TokenStream> bounds;
+    // In first-insertion order. A type takes few bounds (one per trait the
+    // derive can ask of it), so a repeat is found by looking at each.
+    Vec<Bound> bounds;
   };
   // One entry per type, in first-insertion order.
   Vec<Entry> entries_;
