@@ -658,7 +658,7 @@
 //! | `String` is not an error type, with "a field named \`source\` is the error's source" | a plain field `source: String`, which its name makes the source | rename the field, mark another field `#[source]`, or wrap the value in a type that implements `Error` |
 //! | `Vec<u8>` doesn't implement `std::fmt::Display` | `{bytes}` in a message, for a field whose type has no `Display` | use `{bytes:?}`, or an argument that formats it: `#[error("{}", .bytes.len())]` |
 //! | `u32` cannot be formatted with `:p`; only references and pointers can | `{x:p}` for a field that is not a reference or pointer | use another format (`{x:?}`, `{x:x}`) |
-//! | a #\[backtrace\] field must be a `Backtrace` or an `Option<Backtrace>`, not `String` | `#[backtrace] note: String` | drop `#[backtrace]`, or hold a `Backtrace` there |
+//! | a #\[backtrace\] field must be a `Backtrace` or an `Option<Backtrace>`, not `String` | `#[backtrace] note: String`: a field other than the source marked `#[backtrace]` whose type is no backtrace | declare the field as `Backtrace`, `Box<Backtrace>`, `Arc<Backtrace>` or an `Option` of one of these (or an alias of them), or drop `#[backtrace]` to keep it as plain data |
 //! | cannot find value \`x\` in this scope | `{x}` in a message naming no field, argument or constant | name a field, or pass the value as a named argument |
 //! | cannot find attribute \`eror\` in this scope | a misspelt helper attribute (`#[eror(...)]`, `#[sorce]`) | the attribute rustc suggests: `error`, `source`, `from`, `backtrace` |
 //!
@@ -703,9 +703,13 @@ pub use faultrix_derive::Error;
 /// What derived code calls on the fields of an error type.
 ///
 /// Compile errors about a field of a derived type (a source that is not an
-/// error, a field shown with `{field}` that lacks `Display`) name these
-/// items; they are not meant to be used directly, and they may change in
-/// any release.
+/// error, a field shown with `{field}` that lacks `Display`, a
+/// `#[backtrace]` field that is not a backtrace) name these items; they are
+/// not meant to be used directly, and they may change in any release.
+/// rustc names the trait a type fails to implement in a line of its own,
+/// whatever the error's message says: [`BacktraceType`](field::BacktraceType)
+/// is named for what it stands for, the types a `#[backtrace]` field may
+/// have.
 pub mod field {
     #[cfg(feature = "std")]
     pub use crate::as_display::DisplayPath;
@@ -714,7 +718,7 @@ pub mod field {
         Deref1, Deref2, DynError, ErrorSource, NamedDeref1, NamedDeref2, NamedErrorSource, NamedNotAnError,
         NamedSource, NotAnError, Source,
     };
-    pub use crate::backtrace_field::BacktraceField;
+    pub use crate::backtrace_field::{BacktraceOf, BacktraceType, CaptureInto, NoBacktrace, NoCapture};
     pub use crate::var::{Pointed, PointerField, Var};
 }
 
@@ -728,7 +732,10 @@ pub mod __private21 {
     #[cfg(all(faultrix_can_provide, feature = "std"))]
     pub use crate::__faultrix_provide_backtrace as provide_backtrace;
     pub use crate::__faultrix_provide_method as provide_method;
-    pub use crate::field::{BacktraceField, NamedSource, Show, Source, Var};
+    // The name generated code gives the backtrace types' trait; compile
+    // errors print the trait's own.
+    pub use crate::field::BacktraceType as BacktraceField;
+    pub use crate::field::{BacktraceOf, CaptureInto, NamedSource, Show, Source, Var};
     #[cfg(faultrix_can_provide)]
     pub use crate::provide::{request_ref, FaultrixProvide};
     pub use core::error::Error;

@@ -83,25 +83,30 @@ TokenStream provide_method(const Enum& input, const TokenStream& ty);
 TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
                       const TokenStream& constructor, const Field& from_field, const Field* backtrace_field);
 // The braced initializer of that conversion, from `source_var`.
-TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
-                             const TokenStream& source_var);
+TokenStream from_initializer(const tree::Generics& generics, const Field& from_field,
+                             const Field* backtrace_field, const TokenStream& source_var);
 
 // How generated code reaches the backtrace a backtrace field holds, as far
 // as the field's written type shows it: `Plain` for `Backtrace` and
 // `Box`/`Arc<Backtrace>` (a reference to the field coerces to
 // `&Backtrace`), `Optional` for `Option<Backtrace>`, `OptionalShared` for
 // an `Option` of `Box`/`Arc<Backtrace>` (a capture must be converted to fill
-// it), and `ThroughRuntime` for every other type (an alias, a type
-// parameter), whose `BacktraceField` impl says whether and where it holds
-// one.
-enum class BacktraceAccess { Plain, Optional, OptionalShared, ThroughRuntime };
-BacktraceAccess backtrace_access(const Field& field);
+// it). For every other type the runtime's `BacktraceType` impl says whether
+// and where it holds one: `ThroughBound` where the type names one of the
+// item's parameters (`generics`), whose bound guarantees the impl, so
+// generated code calls the trait; `ThroughLookup` for any other type (an
+// alias), reached through the runtime's wrappers, which do nothing where
+// the type is no backtrace (its check reports it).
+enum class BacktraceAccess { Plain, Optional, OptionalShared, ThroughBound, ThroughLookup };
+BacktraceAccess backtrace_access(const Field& field, const tree::Generics& generics);
 
-// For each #[backtrace] field among `fields` other than `source`, the
-// bound that its type is a backtrace, for the error impl's where clause,
-// reported at the attribute.
-void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds);
-// The same bound for one #[backtrace] field.
+// Checks that each #[backtrace] field among `fields` other than `source`
+// holds a backtrace, reported at the attribute: the bound for the error
+// impl's where clause where its type names one of the item's parameters,
+// otherwise an item of its own, appended to `checks`.
+void check_backtrace_fields(const tree::Generics& generics, const Vec<Field>& fields, const Field* source,
+                            InferredBounds& bounds, TokenStream& checks);
+// The bound for one #[backtrace] field.
 void insert_backtrace_bound(const Field& field, InferredBounds& bounds);
 
 // Field patterns and types.

@@ -3,20 +3,34 @@
 // holds.
 //
 // Only the source field may carry the attribute for another reason (it then
-// forwards to the source's own backtrace); for any other marked field the
-// error impl gets the predicate `FieldType: <root>::__private21::BacktraceField`,
-// which only backtrace types satisfy. A field of another type is thus an
-// error at its attribute on every compiler (a bound naming no type
-// parameter is checked where it is written), a type alias of a backtrace is
-// accepted as the type it names, and a field type that names a type
-// parameter makes the impl conditional on it, like every other inferred
-// bound.
+// forwards to the source's own backtrace); any other marked field must
+// have a type the runtime's `BacktraceType` is implemented for, which only
+// backtrace types are, so a type alias of one is accepted as the type it
+// names. How that is checked depends on whether the type names one of the
+// item's parameters:
+//
+// - a type that names none is checked by an item of its own,
+//   `const _: () = <FieldType as <root>::__private21::BacktraceField>::CHECK;`
+//   (`BacktraceField` is the trait's name in the private module), whose
+//   tokens sit at the attribute: any other type is an error there, on every
+//   compiler, worded by the trait alone. The same predicate in the error
+//   impl's where clause would be checked there too, but as a bound that
+//   names no parameter, which rustc reports with a note about an unstable
+//   feature, and which the user's documentation would show;
+// - a type that names one only exists inside the impls, and whether it is
+//   a backtrace may depend on the parameters: the error impl gets the
+//   predicate `FieldType: <root>::__private21::BacktraceField` at the
+//   attribute, which makes the impl conditional on it, like every other
+//   inferred bound.
 //
 // Where the written type shows the backtrace (`Backtrace`, behind `Box` or
 // `Arc`, or an `Option` of one of these) generated code reaches it
 // directly. Where it does not (an alias, a type parameter), only the
-// compiler knows whether the field is optional, so generated code asks the
-// field's `BacktraceField` impl, which the bound above guarantees.
+// compiler knows whether the field is optional: a type that names a
+// parameter is asked through the trait, which its bound guarantees; any
+// other through the runtime's `BacktraceOf` and `CaptureInto`, whose
+// methods do nothing for a type that is no backtrace, so that its check
+// reports it once rather than every method that reaches the field again.
 
 #include "base/fail.h"
 #include "base/str.h"
@@ -53,18 +67,42 @@ bool shows_shared_backtrace(const tree::Type& ty) {
   return inner != nullptr && type_is_backtrace(*inner);
 }
 
+// Whether the written type names one of the item's parameters (a type,
+// const or lifetime parameter) or `Self`, anywhere in its tokens: such a
+// type can be named only inside the item's impls. A word that merely
+// spells a parameter's name (`module::T`) counts too, which keeps the
+// type inside the impls, where it means the same.
+bool names_item_param(const tree::Type& ty, const tree::Generics& generics) {
+  for (const Token* t = ty.tokens.begin; t != ty.tokens.end; ++t) {
+    if (!t->is_ident()) continue;
+    Str name = strip_raw_prefix(t->text);
+    if (name == "Self") return true;
+    // A lifetime is a joint `'` and its name.
+    bool lifetime = t != ty.tokens.begin && t[-1].is_punct('\'');
+    for (const tree::GenericParam& p : generics.params) {
+      bool param_is_lifetime = p.kind == tree::GenericParam::Kind::Lifetime;
+      if (param_is_lifetime == lifetime && p.ident != nullptr && strip_raw_prefix(p.ident->text) == name) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace fx::expand_backtrace_detail
 
 namespace fx {
 
-BacktraceAccess backtrace_access(const Field& field) {
+BacktraceAccess backtrace_access(const Field& field, const tree::Generics& generics) {
   using namespace expand_backtrace_detail;
   if (const tree::Type* inner = type_parameter_of_option(*field.ty)) {
     if (type_is_backtrace(*inner)) return BacktraceAccess::Optional;
-    return shows_shared_backtrace(*inner) ? BacktraceAccess::OptionalShared : BacktraceAccess::ThroughRuntime;
+    if (shows_shared_backtrace(*inner)) return BacktraceAccess::OptionalShared;
+  } else if (type_is_backtrace(*field.ty) || shows_shared_backtrace(*field.ty)) {
+    return BacktraceAccess::Plain;
   }
-  bool shows = type_is_backtrace(*field.ty) || shows_shared_backtrace(*field.ty);
-  return shows ? BacktraceAccess::Plain : BacktraceAccess::ThroughRuntime;
+  return names_item_param(*field.ty, generics) ? BacktraceAccess::ThroughBound
+                                               : BacktraceAccess::ThroughLookup;
 }
 
 void insert_backtrace_bound(const Field& field, InferredBounds& bounds) {
@@ -84,10 +122,26 @@ void insert_backtrace_bound(const Field& field, InferredBounds& bounds) {
                 bound.expand({{"krate", krate}, {"private", priv}}, span));
 }
 
-void insert_backtrace_bounds(const Vec<Field>& fields, const Field* source, InferredBounds& bounds) {
+void check_backtrace_fields(const tree::Generics& generics, const Vec<Field>& fields, const Field* source,
+                            InferredBounds& bounds, TokenStream& checks) {
+  using namespace expand_backtrace_detail;
+  static constinit const LazyTemplate check(R"(
+    const _: () = <#ty as #krate::#private::BacktraceField>::CHECK;
+  )");
   for (const Field& field : fields) {
     if (field.attrs.backtrace == nullptr || (source != nullptr && source->member == field.member)) continue;
-    insert_backtrace_bound(field, bounds);
+    if (names_item_param(*field.ty, generics)) {
+      insert_backtrace_bound(field, bounds);
+      continue;
+    }
+    // The whole item is reported at the attribute, its path resolved at
+    // the call site like the bound's, the type's names where it is written.
+    Span attr = field.attrs.backtrace->path.first_span();
+    Span span = resolved_at(attr, Span::call_site());
+    TokenStream ty = located_at(field.ty->tokens, attr);
+    TokenStream krate = crate_root(span);
+    TokenStream priv = private_token();
+    check.expand_into(checks, {{"ty", ty}, {"krate", krate}, {"private", priv}}, span);
   }
 }
 

@@ -98,8 +98,9 @@ TokenStream impl_enum(const Enum& input) {
   InferredBounds error_bounds;
   TokenStream methods = source_method(input, header.ty, error_bounds);
   methods.append(provide_method(input, header.ty));
+  TokenStream checks;
   for (const Variant& variant : input.variants) {
-    insert_backtrace_bounds(variant.fields, variant.source_field(), error_bounds);
+    check_backtrace_fields(generics, variant.fields, variant.source_field(), error_bounds, checks);
   }
   TokenStream made;
   derived_error_impl(generics, header, error_bounds, methods, made);
@@ -136,6 +137,7 @@ TokenStream impl_enum(const Enum& input) {
     constructor.append_tree(variant.ident);
     made.append(from_impl(generics, header, constructor, *from_field, variant.distinct_backtrace_field()));
   }
+  made.append(checks);
   append_kept(out, move(made), scope);
   return out;
 }

@@ -10,8 +10,8 @@
 
 namespace fx {
 
-TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
-                             const TokenStream& source_var) {
+TokenStream from_initializer(const tree::Generics& generics, const Field& from_field,
+                             const Field* backtrace_field, const TokenStream& source_var) {
   static constinit const LazyTemplate some_source(R"(
     ::core::option::Option::Some(#source_var)
   )");
@@ -19,7 +19,9 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   // shows it (`Box`, `Arc`, the backtrace itself; inside `Some` for an
   // optional one, where `Option<Backtrace>` takes the capture as it is and
   // spares the compiler a conversion); for any other type the field's
-  // `BacktraceField` impl makes the value.
+  // `BacktraceType` impl makes the value, called through the trait where
+  // the type names a parameter, through the runtime's `CaptureInto` for a
+  // concrete type, whose check reports a type that is no backtrace.
   static constinit const LazyTemplate backtrace_some(R"(
     #backtrace_member: ::core::option::Option::Some(#krate::#private::Backtrace::capture()),
   )");
@@ -34,6 +36,9 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   static constinit const LazyTemplate backtrace_runtime(R"(
     #backtrace_member: #krate::#private::BacktraceField::capture(),
   )");
+  static constinit const LazyTemplate backtrace_lookup(R"(
+    #backtrace_member: #krate::#private::CaptureInto::<#ty>::new().capture(),
+  )");
   static constinit const LazyTemplate body(R"(
     {
       #from_member: #source_value,
@@ -46,25 +51,35 @@ TokenStream from_initializer(const Field& from_field, const Field* backtrace_fie
   TokenStream backtrace_init;
   if (backtrace_field != nullptr) {
     TokenStream member = backtrace_field->member.to_tokens();
+    BacktraceAccess access = backtrace_access(*backtrace_field, generics);
     const LazyTemplate* form = &backtrace_from;
-    Span span = Span::call_site();
-    switch (backtrace_access(*backtrace_field)) {
+    switch (access) {
       case BacktraceAccess::Plain: break;
       case BacktraceAccess::Optional: form = &backtrace_some; break;
       case BacktraceAccess::OptionalShared: form = &backtrace_some_from; break;
-      case BacktraceAccess::ThroughRuntime:
-        form = &backtrace_runtime;
-        // At the #[backtrace] attribute, where the error impl's bound
-        // reports a type that is no backtrace: what the capture requires of
-        // such a type is then reported there too, not at the derive.
-        if (backtrace_field->attrs.backtrace != nullptr) {
-          span = resolved_at(backtrace_field->attrs.backtrace->path.first_span(), Span::call_site());
-        }
-        break;
+      case BacktraceAccess::ThroughBound: form = &backtrace_runtime; break;
+      case BacktraceAccess::ThroughLookup: form = &backtrace_lookup; break;
+    }
+    // Through the runtime, at the #[backtrace] attribute, where the field's
+    // check reports a type that is no backtrace: what the capture requires
+    // of such a type is then reported there too, not at the derive.
+    Span span = Span::call_site();
+    bool through_runtime =
+        access == BacktraceAccess::ThroughBound || access == BacktraceAccess::ThroughLookup;
+    if (through_runtime && backtrace_field->attrs.backtrace != nullptr) {
+      span = resolved_at(backtrace_field->attrs.backtrace->path.first_span(), Span::call_site());
     }
     TokenStream krate = crate_root(span);
     TokenStream priv = private_token();
-    backtrace_init = form->expand({{"backtrace_member", member}, {"krate", krate}, {"private", priv}}, span);
+    if (form == &backtrace_lookup) {
+      TokenStream ty;
+      ty.append(backtrace_field->ty->tokens);
+      backtrace_init =
+          form->expand({{"backtrace_member", member}, {"ty", ty}, {"krate", krate}, {"private", priv}}, span);
+    } else {
+      backtrace_init =
+          form->expand({{"backtrace_member", member}, {"krate", krate}, {"private", priv}}, span);
+    }
   }
   TokenStream from_member = from_field.member.to_tokens();
   return body.expand(
@@ -84,10 +99,10 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
   // The impl keeps the item's own where clause: the conversion needs no
   // bound the item does not already state, but for a backtrace field whose
   // type names a type parameter and hides its form. That field is filled
-  // through its `BacktraceField` impl, which the conversion then requires,
+  // through its `BacktraceType` impl, which the conversion then requires,
   // as the error impl does: it exists where the parameter is a backtrace.
-  // A concrete type needs no bound (the error impl's reports a type that
-  // is no backtrace), and one would cost every such impl a predicate.
+  // A concrete type needs no bound (its check reports a type that is no
+  // backtrace), and one would cost every such impl a predicate.
   static constinit const LazyTemplate impl(R"(
     #[automatically_derived]
     impl #impl_generics ::core::convert::From<#from_ty> for #ty #ty_generics #where_clause {
@@ -110,10 +125,10 @@ TokenStream from_impl(const tree::Generics& generics, const ImplHeader& header,
   TokenStream from_ty = unoptional_type(*from_field.ty);
   TokenStream source_var;
   source_var.ident("source", span);
-  TokenStream from_body = from_initializer(from_field, backtrace_field, source_var);
+  TokenStream from_body = from_initializer(generics, from_field, backtrace_field, source_var);
   TokenStream where_clause = header.split.where_clause;
   if (backtrace_field != nullptr && backtrace_field->uses_type_param &&
-      backtrace_access(*backtrace_field) == BacktraceAccess::ThroughRuntime) {
+      backtrace_access(*backtrace_field, generics) == BacktraceAccess::ThroughBound) {
     InferredBounds bounds;
     insert_backtrace_bound(*backtrace_field, bounds);
     where_clause = bounds.augment_where_clause(generics);

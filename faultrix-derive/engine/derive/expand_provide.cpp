@@ -17,8 +17,12 @@ namespace fx::expand_provide_detail {
 // Offers the backtrace `backtrace` refers to (`&self.backtrace`, or a
 // binding that holds a reference); an optional one only when present. A
 // field whose type does not show its form is asked through its
-// `BacktraceField` impl, which yields the backtrace it holds, if any.
-TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, const TokenStream& request) {
+// `BacktraceType` impl, which yields the backtrace it holds, if any: through
+// the trait where the type names a parameter of the item, through the
+// runtime's `BacktraceOf` for a concrete type, whose check reports a type
+// that is no backtrace.
+TokenStream provide_backtrace(const tree::Generics& generics, const Field& field,
+                              const TokenStream& backtrace, const TokenStream& request) {
   static constinit const LazyTemplate optional(R"(
     if let ::core::option::Option::Some(backtrace) = #backtrace {
       #krate::#private::provide_backtrace!(#request, backtrace);
@@ -34,14 +38,22 @@ TokenStream provide_backtrace(const Field& field, const TokenStream& backtrace, 
       #krate::#private::provide_backtrace!(#request, backtrace);
     }
   )");
+  static constinit const LazyTemplate through_lookup(R"(
+    if let ::core::option::Option::Some(backtrace) =
+      #krate::#private::BacktraceOf(#backtrace).as_backtrace()
+    {
+      #krate::#private::provide_backtrace!(#request, backtrace);
+    }
+  )");
   TokenStream krate = crate_root();
   TokenStream priv = private_token();
   const LazyTemplate* form = &plain;
-  switch (backtrace_access(field)) {
+  switch (backtrace_access(field, generics)) {
     case BacktraceAccess::Plain: break;
     case BacktraceAccess::Optional:
     case BacktraceAccess::OptionalShared: form = &optional; break;
-    case BacktraceAccess::ThroughRuntime: form = &through_runtime; break;
+    case BacktraceAccess::ThroughBound: form = &through_runtime; break;
+    case BacktraceAccess::ThroughLookup: form = &through_lookup; break;
   }
   return form->expand({{"backtrace", backtrace}, {"request", request}, {"krate", krate}, {"private", priv}});
 }
@@ -86,7 +98,8 @@ TokenStream method(const TokenStream& request, const TokenStream& body) {
 }
 
 // The arm of one variant: its backtrace, after what its source provides.
-TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const TokenStream& request) {
+TokenStream variant_arm(const tree::Generics& generics, const Variant& variant, const TokenStream& ty,
+                        const TokenStream& request) {
   static constinit const LazyTemplate no_backtrace(R"(
     #ty::#ident {..} => {}
   )");
@@ -136,7 +149,7 @@ TokenStream variant_arm(const Variant& variant, const TokenStream& ty, const Tok
                                {"private", priv},
                                {"source_provide", source_provide}});
   }
-  TokenStream self_provide = provide_backtrace(*backtrace, backtrace_var, request);
+  TokenStream self_provide = provide_backtrace(generics, *backtrace, backtrace_var, request);
   // A backtrace recognised by its type comes after whatever the source
   // provides; one marked #[backtrace] is this variant's own and is offered
   // alone.
@@ -178,7 +191,7 @@ TokenStream provide_method(const Struct& input) {
   TokenStream own_ref;
   own_ref.punct('&', Spacing::Alone);
   own_ref.append(self_member(backtrace->member));
-  TokenStream self_provide = provide_backtrace(*backtrace, own_ref, request);
+  TokenStream self_provide = provide_backtrace(*input.generics, *backtrace, own_ref, request);
 
   const Field* source = input.source_field();
   if (source == nullptr) return method(request, self_provide);
@@ -211,7 +224,8 @@ TokenStream provide_method(const Enum& input, const TokenStream& ty) {
   if (!input.has_backtrace() || !Context::current().can_provide()) return TokenStream();
   TokenStream request = request_ident();
   TokenStream arms;
-  for (const Variant& variant : input.variants) arms.append(variant_arm(variant, ty, request));
+  for (const Variant& variant : input.variants)
+    arms.append(variant_arm(*input.generics, variant, ty, request));
   return method(request, dispatch.expand({{"arms", arms}}));
 }
 

@@ -69,11 +69,13 @@ TokenStream impl_struct(const Struct& input) {
     from = from_impl(generics, header, header.ty, *from_field, input.distinct_backtrace_field());
   }
 
-  insert_backtrace_bounds(input.fields, input.source_field(), error_bounds);
+  TokenStream checks;
+  check_backtrace_fields(generics, input.fields, input.source_field(), error_bounds, checks);
   TokenStream out;
   derived_error_impl(generics, header, error_bounds, methods, out);
   out.append(display);
   out.append(from);
+  out.append(checks);
   return out;
 }
 

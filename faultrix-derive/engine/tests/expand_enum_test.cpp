@@ -131,14 +131,16 @@ TEST_F(ExpandEnumTest, FromImplsInVariantOrder) {
       #[error("c")] C { #[from] source: Option<std::fmt::Error>, #[backtrace] trace: Option<Backtrace> },
       #[error("d")] D { #[from] #[backtrace] source: Traced },
     })");
-  // After the error and Display impls, the From impls and nothing else, in
-  // variant order; in golden/expand_enum_from_impls.rs. A #[from] field that
-  // is its own backtrace captures none.
+  // After the error and Display impls, the From impls in variant order; in
+  // golden/expand_enum_from_impls.rs. A #[from] field that is its own
+  // backtrace captures none. Last, the check of C's backtrace field.
   std::vector<TokenStream> impls = items(out);
-  ASSERT_EQ(impls.size(), 5u) << out.text();
+  ASSERT_EQ(impls.size(), 6u) << out.text();
   TokenStream from_impls;
-  for (size_t i = 2; i < impls.size(); ++i) from_impls.append(impls[i]);
+  for (size_t i = 2; i < 5; ++i) from_impls.append(impls[i]);
   testing::Golden("expand_enum_from_impls").expect("From impls", from_impls);
+  EXPECT_TOKENS(impls[5],
+                "const _: () = <Option<Backtrace> as ::faultrix::__private21::BacktraceField>::CHECK;");
 }
 
 TEST_F(ExpandEnumTest, SpansOfForwardingAndConversion) {

@@ -182,11 +182,12 @@ TEST_F(ExpandFieldsTest, FromInitializers) {
   testing::Golden golden("expand_fields_from_initializers");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    Vec<Field> fields = fields_of(parse(c.item));
+    const tree::DeriveInput& item = parse(c.item);
+    Vec<Field> fields = fields_of(item);
     const Field* backtrace = c.backtrace >= 0 ? &fields[c.backtrace] : nullptr;
     const Field& from = fields[c.backtrace == 0 ? 1 : 0];
     TokenStream source_var = lex_plain("source");
-    TokenStream init = from_initializer(from, backtrace, source_var);
+    TokenStream init = from_initializer(item.generics, from, backtrace, source_var);
     golden.expect(c.item, init);
     EXPECT_EQ(init.begin()->next(), init.end()) << "one brace group";
   }

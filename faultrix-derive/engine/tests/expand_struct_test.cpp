@@ -238,16 +238,18 @@ namespace fx {
 namespace {
 
 // A #[backtrace] field other than the source is checked to hold a
-// backtrace, by a function over the item's generics whose own tokens sit at
-// the attribute and resolve at the call site.
-TEST_F(ExpandStructTest, BacktraceAttributeChecksTheFieldType) {
+// backtrace, at the attribute. A type that names one of the item's
+// parameters is bounded in the error impl's where clause, the bound's own
+// tokens at the attribute, resolved at the call site.
+TEST_F(ExpandStructTest, BacktraceAttributeBoundsATypeThatNamesAParameter) {
   TokenStream out = expand(R"(
     #[error("e")]
     struct S<'a, T: Tr> where T: Copy {
       #[backtrace]
       trace: Option<&'a T>,
     })");
-  // The error impl, in golden/expand_struct_backtrace_field_check.rs.
+  // The error impl, in golden/expand_struct_backtrace_field_check.rs, and
+  // no item after the Display impl.
   std::vector<TokenStream> impls = items(out);
   ASSERT_EQ(impls.size(), 2u);
   testing::Golden("expand_struct_backtrace_field_check").expect("error impl", impls[0]);
@@ -261,6 +263,63 @@ TEST_F(ExpandStructTest, BacktraceAttributeChecksTheFieldType) {
   const Token* bound = find(out, "BacktraceField");
   ASSERT_NE(bound, nullptr);
   EXPECT_TRUE(resolved_at_call_site(bound->span, attr));
+}
+
+// Any other type is checked by an item of its own after the impls, with no
+// bound: rustc reports a bound that names no parameter as a trivially false
+// bound, with a note about an unstable feature. The item is reported at
+// the attribute: its own tokens resolve at the call site, the type's where
+// the field declares them.
+TEST_F(ExpandStructTest, BacktraceAttributeChecksAConcreteTypeByAnItem) {
+  TokenStream out = expand(R"(
+    #[error("e")]
+    struct S<'a, T> {
+      #[from] source: E,
+      #[backtrace] trace: Option<Trace>,
+      other: &'a T,
+    })");
+  std::vector<TokenStream> impls = items(out);
+  ASSERT_EQ(impls.size(), 4u) << out.text();
+  EXPECT_TOKENS(impls[3], "const _: () = <Option<Trace> as ::faultrix::__private21::BacktraceField>::CHECK;");
+  EXPECT_EQ(find(impls[0], "BacktraceField"), nullptr) << impls[0].text();
+  Span attr = model().fields.at(1).attrs.backtrace->path.first_span();
+  const Token* option = find(impls[3], "Option");
+  ASSERT_NE(option, nullptr);
+  EXPECT_TRUE(resolved_at(option->span, attr, model().fields.at(1).ty->tokens.begin->span));
+  for (const char* word : {"const", "BacktraceField", "CHECK"}) {
+    SCOPED_TRACE(word);
+    const Token* t = find(impls[3], word);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(resolved_at_call_site(t->span, attr));
+  }
+
+  // Which types name a parameter: any of the item's type, const or
+  // lifetime parameters, wherever it occurs in the type, or `Self`; a word
+  // that only spells a lifetime's name does not.
+  struct Case {
+    const char* item;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"struct S<T> { #[backtrace] t: T }", true},
+      {"struct S<T> { #[backtrace] t: &'static T }", true},
+      {"struct S<r#T> { #[backtrace] t: Box<T> }", true},
+      {"struct S<'a> { #[backtrace] t: Trace<'a> }", true},
+      {"struct S<const N: usize> { #[backtrace] t: Traces<N> }", true},
+      {"struct S { #[backtrace] t: <Self as Tr>::Trace }", true},
+      {"struct S<'a> { #[backtrace] t: a::Trace, r: &'a u8 }", false},
+      {"struct S<'a> { #[backtrace] t: Trace<'static>, r: &'a u8 }", false},
+      {"struct S<T> { #[backtrace] t: Box<Backtrace>, x: T }", false},
+      {"struct S { #[backtrace] t: Option<Box<Backtrace>> }", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    TokenStream expanded = expand(std::string("#[error(\"e\")] ") + c.item);
+    std::vector<TokenStream> parts = items(expanded);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(find(parts[0], "BacktraceField") != nullptr, c.bound) << expanded.text();
+    EXPECT_EQ(find(expanded, "CHECK") == nullptr, c.bound) << expanded.text();
+  }
 
   // The source may carry the attribute, and a field is a backtrace by its
   // type without it: neither is checked.
@@ -291,8 +350,9 @@ TEST_F(ExpandStructTest, FromRequiresTheBacktraceImplItFillsThrough) {
   testing::Golden golden("expand_struct_from_backtrace_bounds");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
+    // The error, Display and From impls, then a concrete type's check.
     std::vector<TokenStream> impls = items(expand(c.item));
-    ASSERT_EQ(impls.size(), 3u);
+    ASSERT_GE(impls.size(), 3u);
     golden.expect(c.title, impls[2]);
   }
 }

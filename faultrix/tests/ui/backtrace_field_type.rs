@@ -50,4 +50,14 @@ pub enum Variants {
     },
 }
 
+// A conversion that captures into such a field adds no second error.
+#[derive(Error, Debug)]
+#[error("converted")]
+pub struct Converted {
+    #[from]
+    source: std::io::Error,
+    #[backtrace]
+    note: String,
+}
+
 fn main() {}

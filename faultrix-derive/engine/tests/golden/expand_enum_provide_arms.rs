@@ -33,7 +33,7 @@ provide_method! {
                 source.faultrix_provide(request);
             }
             E::Aliased { 0: backtrace, .. } => {
-                if let ::core::option::Option::Some(backtrace) = ::faultrix::__private21::BacktraceField::as_backtrace(backtrace) {
+                if let ::core::option::Option::Some(backtrace) = ::faultrix::__private21::BacktraceOf(backtrace).as_backtrace() {
                     ::faultrix::__private21::provide_backtrace!(request, backtrace);
                 }
             }

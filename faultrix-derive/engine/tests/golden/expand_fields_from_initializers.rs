@@ -23,13 +23,13 @@
 { source: source, bt: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }
 
 // case: struct S { source: io::Error, bt: MaybeTrace }
-{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }
+{ source: source, bt: ::faultrix::__private21::CaptureInto::<MaybeTrace>::new().capture(), }
 
 // case: struct S { source: io::Error, bt: Option<Trace> }
-{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }
+{ source: source, bt: ::faultrix::__private21::CaptureInto::<Option<Trace> >::new().capture(), }
 
 // case: struct S { source: io::Error, bt: Arc<Trace> }
-{ source: source, bt: ::faultrix::__private21::BacktraceField::capture(), }
+{ source: source, bt: ::faultrix::__private21::CaptureInto::<Arc<Trace> >::new().capture(), }
 
 // case: struct S { bt: std::backtrace::Backtrace, r#type: Option<E> }
 { r#type: ::core::option::Option::Some(source), bt: ::core::convert::From::from(::faultrix::__private21::Backtrace::capture()), }

@@ -24,6 +24,6 @@ impl<T> ::core::convert::From<E> for S<T> {
 impl<T> ::core::convert::From<E> for S<T> {
     #[allow(clippy::redundant_field_names)]
     fn from(source: E) -> Self {
-        S { source: source, trace: ::faultrix::__private21::BacktraceField::capture(), }
+        S { source: source, trace: ::faultrix::__private21::CaptureInto::<MaybeTrace>::new().capture(), }
     }
 }

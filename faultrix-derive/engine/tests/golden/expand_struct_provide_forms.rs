@@ -33,7 +33,7 @@ provide_method! {
 // case: #[error("x")] struct S { #[backtrace] bt: MaybeTrace }
 provide_method! {
     self, request, {
-        if let ::core::option::Option::Some(backtrace) = ::faultrix::__private21::BacktraceField::as_backtrace(&self.bt) {
+        if let ::core::option::Option::Some(backtrace) = ::faultrix::__private21::BacktraceOf(&self.bt).as_backtrace() {
             ::faultrix::__private21::provide_backtrace!(request, backtrace);
         }
     }
