@@ -12,20 +12,6 @@
 
 namespace fx::expand_enum_detail {
 
-// The bounds a variant's message asks of generic field types.
-void add_display_bounds(const Variant& variant, InferredBounds& display_bounds) {
-  SortedSet<Pair<uint32_t, Trait>> implied;
-  if (variant.attrs.display) {
-    implied = variant.attrs.display->formatted_fields;
-  } else if (variant.attrs.transparent) {
-    implied.insert({0, Trait::Display});
-  }
-  for (const auto& [index, trait] : implied) {
-    const Field& field = variant.fields.at(index);
-    if (field.uses_type_param) display_bounds.insert(*field.ty, trait);
-  }
-}
-
 TokenStream display_arm(const TokenStream& ty, const Variant& variant) {
   static constinit const LazyTemplate arm(R"(
     #ty::#ident #pat => #display,
@@ -107,7 +93,9 @@ TokenStream impl_enum(const Enum& input) {
 
   if (input.has_display()) {
     InferredBounds display_bounds;
-    for (const Variant& variant : input.variants) add_display_bounds(variant, display_bounds);
+    for (const Variant& variant : input.variants) {
+      insert_display_bounds(variant.attrs, variant.fields, display_bounds);
+    }
     TokenStream body;
     {
       // The arms are copied into the body, so they go once it is written.

@@ -10,8 +10,8 @@
 
 namespace fx::expand_struct_detail {
 
-// The body of `Display::fmt`, and the fields it formats with which trait.
-TokenStream display_body(const Struct& input, SortedSet<Pair<uint32_t, Trait>>& implied) {
+// The body of `Display::fmt`.
+TokenStream display_body(const Struct& input) {
   static constinit const LazyTemplate transparent_display(R"(
     ::core::fmt::Display::fmt(&self.#member, #formatter)
   )");
@@ -21,12 +21,10 @@ TokenStream display_body(const Struct& input, SortedSet<Pair<uint32_t, Trait>>& 
     #display
   )");
   if (input.attrs.transparent) {
-    implied.insert({0, Trait::Display});
     TokenStream member = input.fields.at(0).member.to_tokens();
     return transparent_display.expand({{"member", member}, {"formatter", formatter_ident()}});
   }
   const Display& message = *input.attrs.display;
-  implied = message.formatted_fields;
   TokenStream pat = fields_pat(input.fields);
   TokenStream tokens = display_to_tokens(message);
   return message_display.expand({{"pat", pat}, {"display", tokens}});
@@ -53,13 +51,9 @@ TokenStream impl_struct(const Struct& input) {
 
   TokenStream display;
   if (input.attrs.transparent || input.attrs.display) {
-    SortedSet<Pair<uint32_t, Trait>> implied;
-    TokenStream body = display_body(input, implied);
+    TokenStream body = display_body(input);
     InferredBounds display_bounds;
-    for (const auto& [index, trait] : implied) {
-      const Field& field = input.fields.at(index);
-      if (field.uses_type_param) display_bounds.insert(*field.ty, trait);
-    }
+    insert_display_bounds(input.attrs, input.fields, display_bounds);
     TokenStream where = display_bounds.augment_where_clause(generics);
     display_impl(header, where, fmt_attrs.expand({}), body, display);
   }

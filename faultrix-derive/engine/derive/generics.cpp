@@ -224,4 +224,16 @@ TokenStream InferredBounds::augment_where_clause(const tree::Generics& generics)
   return out;
 }
 
+void insert_display_bounds(const Attrs& attrs, const Vec<Field>& fields, InferredBounds& bounds) {
+  auto insert = [&](uint32_t index, Trait trait) {
+    const Field& field = fields.at(index);
+    if (field.uses_type_param) bounds.insert(*field.ty, trait);
+  };
+  if (attrs.display) {
+    for (const auto& [index, trait] : attrs.display->formatted_fields) insert(index, trait);
+  } else if (attrs.transparent) {
+    insert(0, Trait::Display);
+  }
+}
+
 }  // namespace fx

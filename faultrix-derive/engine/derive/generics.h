@@ -13,6 +13,9 @@
 namespace fx {
 
 enum class Trait : uint8_t;
+struct Attrs;
+struct Field;
+class InferredBounds;
 
 // The three pieces of generics as written around an impl header.
 struct SplitGenerics {
@@ -73,5 +76,11 @@ class InferredBounds {
   // Indices into entries_, sorted by key, for lookup.
   Vec<uint32_t> by_key_;
 };
+
+// The bounds a struct's or variant's Display asks of its generic field
+// types (those that use a type parameter): each field its message formats,
+// by the trait it is formatted with, or the one field a transparent
+// container forwards to, by Display.
+void insert_display_bounds(const Attrs& attrs, const Vec<Field>& fields, InferredBounds& bounds);
 
 }  // namespace fx
