@@ -314,6 +314,15 @@ fn the_backtrace_is_offered() {
     check("CXXFLAGS=-std=c++11 is one error that says to drop the flag",
           res.returncode != 0 and len(lines) == 1 and "CXXFLAGS sets -std=c++11:" in lines[0] and "drop it from CXXFLAGS" in lines[0]
           and "set CXX" not in lines[0] and script_stderr(res.stderr) == lines, res.stderr)
+    # A compiler that answers --version and then cannot be started: the
+    # error says so, and does not blame the language mode.
+    gone_cxx = os.path.join(bin_dir, "gone-c++")
+    write(gone_cxx, f'#!/bin/sh\ncase "$1" in --version) chmod -x "$0";; esac\nexec {CXX} "$@"\n', executable=True)
+    res = cargo(["build"], user, {"CXX": gone_cxx, "CARGO_TARGET_DIR": os.path.join(w, "t-err")})
+    stderr = script_stderr(res.stderr)
+    check("a compiler that cannot be started for the units is reported so, without the C++20 line",
+          res.returncode != 0 and any("cannot run the C++ compiler" in line for line in stderr)
+          and not any("does not compile C++20" in line for line in stderr), res.stderr[-3000:])
     # A compiler that does compile C++20 but fails on the engine (here a
     # macro that breaks the name of the engine's text views): the failed
     # command and the compiler's own messages are shown.

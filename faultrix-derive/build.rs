@@ -629,7 +629,11 @@ fn compile_units(
         std::thread::sleep(Duration::from_millis(5));
     }
     if !ok {
-        compiler.check_cxx20(out_dir);
+        // Only a compiler that ran and failed can be too old; one that could
+        // not be started was reported as such.
+        if !failures.is_empty() {
+            compiler.check_cxx20(out_dir);
+        }
         eprint!("{failures}");
         fail("failed to compile", &"the C++ engine", &"see the messages above");
     }
