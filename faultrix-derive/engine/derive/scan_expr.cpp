@@ -464,9 +464,12 @@ bool starts_expression(const Cursor& c) {
 
 // A token test's answer when it does not match.
 constexpr size_t kNoMatch = static_cast<size_t>(-1);
+// The answer of the tests that parse what they cover (see `parse_input`).
+constexpr size_t kParses = kNoMatch - 1;
 
-// How many trees a token test covers at the cursor when it matches (0 for
-// the tests that consume nothing), else kNoMatch.
+// How many trees a test covers at the cursor when it matches (0 for the
+// tests that consume nothing), else kNoMatch; kParses for the tests that
+// parse.
 size_t covered(const Input& input, const Cursor& c, uint32_t depth) {
   const Token* t = peek_tree(c);
   switch (input.kind) {
@@ -493,38 +496,29 @@ size_t covered(const Input& input, const Cursor& c, uint32_t depth) {
     case InputKind::ExprStart: return starts_expression(c) ? 0 : kNoMatch;
     case InputKind::Always: return 0;
     case InputKind::ArgumentEnd: return t == nullptr || t->is_punct(',') ? 0 : kNoMatch;
-    // The parsing tests are made by `test`.
     case InputKind::PathRequired:
     case InputKind::TurbofishIfAny:
-    case InputKind::TypeRequired: break;
+    case InputKind::TypeRequired: return kParses;
   }
   return kNoMatch;
 }
 
-// Evaluates one input test, consuming what it covers when it matches.
-// Fails only where a required path or type does not parse.
-Result<bool> test(const Input& input, Cursor& c, uint32_t depth) {
+// Consumes what a parsing test covers. These tests always match, but fail
+// the scan where a required path or type does not parse.
+Status parse_input(const Input& input, Cursor& c) {
   switch (input.kind) {
-    case InputKind::PathRequired: {
-      FX_TRY(parse_expr_path(c));
-      return true;
-    }
+    case InputKind::PathRequired: FX_TRY(parse_expr_path(c)); break;
     case InputKind::TurbofishIfAny:
-      if (peek_punct(c, "::")) {
-        skip_tokens(c, 2);
-        FX_TRY(parse_angle_bracketed_args(c));
-      }
-      return true;
-    case InputKind::TypeRequired: {
-      FX_TRY(parse_type(c, /*allow_plus=*/false));
-      return true;
-    }
+      // Nothing to parse without `::`.
+      if (!peek_punct(c, "::")) break;
+      skip_tokens(c, 2);
+      FX_TRY(parse_angle_bracketed_args(c));
+      break;
+    case InputKind::TypeRequired: FX_TRY(parse_type(c, /*allow_plus=*/false)); break;
+    // `covered` answers kParses for these three alone.
     default: break;
   }
-  size_t n = covered(input, c, depth);
-  if (n == kNoMatch) return false;
-  skip_tokens(c, n);
-  return true;
+  return {};
 }
 
 Status unsupported(const Cursor& c) { return Diagnostic::at(c.span(), "unsupported expression"); }
@@ -541,8 +535,15 @@ Status scan_expr(Cursor& input) {
     const RuleList list = rules_of(state);
     const Rule* matched = nullptr;
     for (size_t i = 0; i < list.size && matched == nullptr; ++i) {
-      FX_TRY_ASSIGN(hit, test(list.rules[i].input, input, depth));
-      if (hit) matched = &list.rules[i];
+      const Input& test = list.rules[i].input;
+      size_t n = covered(test, input, depth);
+      if (n == kNoMatch) continue;
+      if (n == kParses) {
+        FX_TRY(parse_input(test, input));
+      } else {
+        skip_tokens(input, n);
+      }
+      matched = &list.rules[i];
     }
     if (matched == nullptr) return unsupported(input);
     switch (matched->action.kind) {
