@@ -31,7 +31,7 @@ struct Keyword {
   bool peek(Lookahead& la) const { return la.peek_ident(word, display); }
   // Consumes the word and returns its span.
   Result<Span> parse(Cursor& c) const {
-    if (!peek(c)) return Diagnostic::at(c.span(), String(expected_message));
+    if (!peek(c)) return Diagnostic::at(c.span(), expected_message);
     return c.next_token()->span;
   }
 };
