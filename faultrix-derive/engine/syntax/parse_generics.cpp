@@ -17,10 +17,10 @@ Status const_default(Cursor& c) {
   return {};
 }
 
-Result<tree::GenericParam> generic_param(Cursor& c) {
+// A generic parameter, into `param`.
+Status generic_param(Cursor& c, tree::GenericParam& param) {
   const Token* begin = node_start(c);
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
-  tree::GenericParam param;
   param.attrs = move(attrs);
   Lookahead la(c);
   if (la.peek_lifetime()) {
@@ -71,7 +71,7 @@ Result<tree::GenericParam> generic_param(Cursor& c) {
     return la.error();
   }
   param.tokens = node_range(begin, c);
-  return param;
+  return {};
 }
 
 // A where-clause predicate: `'a: 'b + 'c`, or `for<'a> Type: Bounds`
@@ -101,8 +101,7 @@ Result<tree::Generics> parse_generics(Cursor& c) {
   if (!c.peek_punct('<')) return generics;
   generics.lt = c.next_token();
   while (!list_ends(c, ListEnd::Angle)) {
-    FX_TRY_ASSIGN(param, generic_param(c));
-    generics.params.emplace_back(move(param));
+    FX_TRY(generic_param(c, generics.params.emplace_back()));
     FX_TRY(list_separator(c, ListEnd::Angle));
   }
   generics.gt = c.next_token();

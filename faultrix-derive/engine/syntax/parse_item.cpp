@@ -54,10 +54,9 @@ TokenRange visibility(Cursor& c) {
   return node_range(begin, c);
 }
 
-// A field of a `{...}` list (named) or of a `(...)` list.
-Result<tree::Field> field(Cursor& c, bool named) {
+// A field of a `{...}` list (named) or of a `(...)` list, into `out`.
+Status field(Cursor& c, bool named, tree::Field& out) {
   const Token* begin = node_start(c);
-  tree::Field out;
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
   out.attrs = move(attrs);
   out.vis = visibility(c);
@@ -69,7 +68,7 @@ Result<tree::Field> field(Cursor& c, bool named) {
   FX_TRY_ASSIGN(ty, parse_type(c, true));
   out.ty = move(ty);
   out.tokens = node_range(begin, c);
-  return out;
+  return {};
 }
 
 // The fields inside a `{...}` or `(...)` group, comma separated, with an
@@ -79,8 +78,7 @@ Status fields_in(const Token* group, Fields::Style style, Fields& out) {
   out.group = group;
   Cursor c = Cursor::inside(group);
   while (!list_ends(c, ListEnd::Group)) {
-    FX_TRY_ASSIGN(f, field(c, style == Fields::Style::Named));
-    out.fields.emplace_back(move(f));
+    FX_TRY(field(c, style == Fields::Style::Named, out.fields.emplace_back()));
     FX_TRY(list_separator(c, ListEnd::Group));
   }
   return {};
@@ -123,9 +121,8 @@ Result<TokenRange> discriminant(Cursor& c) {
   return node_range(begin, c);
 }
 
-Result<tree::Variant> variant(Cursor& c) {
+Status variant(Cursor& c, tree::Variant& out) {
   const Token* begin = node_start(c);
-  tree::Variant out;
   FX_TRY_ASSIGN(attrs, parse_outer_attributes(c));
   out.attrs = move(attrs);
   // rustc rejects a visibility on a variant only after expansion, so a
@@ -143,14 +140,13 @@ Result<tree::Variant> variant(Cursor& c) {
     out.discriminant = expr;
   }
   out.tokens = node_range(begin, c);
-  return out;
+  return {};
 }
 
 Status variants_in(const Token* group, Vec<tree::Variant>& out) {
   Cursor c = Cursor::inside(group);
   while (!list_ends(c, ListEnd::Group)) {
-    FX_TRY_ASSIGN(v, variant(c));
-    out.emplace_back(move(v));
+    FX_TRY(variant(c, out.emplace_back()));
     FX_TRY(list_separator(c, ListEnd::Group));
   }
   return {};
