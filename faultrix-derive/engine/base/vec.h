@@ -146,11 +146,16 @@ class Vec : private VecCore {
   void reserve(size_t n) {
     if (n > cap_) reserve_raw(n, sizeof(T));
   }
-  // `value` may be an element of this Vec: it is copied before growing.
+  // `value` may be an element of this Vec: it is copied before growing
+  // (plain values by the core, which follows it when the buffer moves).
   void push_back(const T& value) {
     if (n_ == cap_ || kPoison) {
-      T copy(value);
-      new (extend_raw(1, sizeof(T), nullptr)) T(move(copy));
+      if constexpr (std::is_trivially_copyable_v<T>) {
+        append_raw(&value, 1, sizeof(T));
+      } else {
+        T copy(value);
+        new (extend_raw(1, sizeof(T), nullptr)) T(move(copy));
+      }
     } else {
       new (data() + n_++) T(value);
     }
