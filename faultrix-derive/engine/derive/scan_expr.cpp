@@ -535,7 +535,7 @@ Status scan_expr(Cursor& input) {
     const RuleList list = rules_of(state);
     const Rule* matched = nullptr;
     for (size_t i = 0; i < list.size && matched == nullptr; ++i) {
-      const Input& test = list.rules[i].input;
+      const scan_expr_detail::Input& test = list.rules[i].input;
       size_t n = covered(test, input, depth);
       if (n == kNoMatch) continue;
       if (n == kParses) {
