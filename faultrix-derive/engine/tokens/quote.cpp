@@ -8,6 +8,10 @@
 #include "tokens/chars.h"
 #include "tokens/context.h"
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <atomic>
+#endif
+
 namespace fx::quote_detail {
 
 bool is_word_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -136,10 +140,6 @@ class Reader {
 };
 
 }  // namespace fx::quote_detail
-
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <atomic>
-#endif
 
 namespace fx {
 
@@ -275,9 +275,9 @@ namespace quote_detail {
 // The pointer a LazyTemplate publishes, read and set atomically. g++ and
 // clang have the builtins; <atomic> would cost g++ more in the unit that
 // includes it than an eighth of the engine's whole compile.
-const Template* load_lexed(const Template* const& slot) {
+const Template* load_lexed(const Template*& slot) {
 #if defined(_MSC_VER) && !defined(__clang__)
-  return std::atomic_ref<const Template* const>(slot).load(std::memory_order_acquire);
+  return std::atomic_ref<const Template*>(slot).load(std::memory_order_acquire);
 #else
   return __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
 #endif
