@@ -13,6 +13,14 @@
 // to the same tokens go that way: a joint punct must be followed by a punct
 // it can be glued to in text, a quote by the identifier of its lifetime,
 // and a literal must be one token of the lexer (no leading `-`).
+//
+// Every output tree passes through here once per derive, in a build whose
+// optimiser inlines little: the passes below write through pointers into
+// areas sized for the worst case up front, and keep every per-token step in
+// the loop itself, so a token costs a few dozen instructions, not a chain of
+// calls that each check capacity.
+
+#include <cstring>
 
 #include "base/fail.h"
 #include "base/str.h"
@@ -24,116 +32,58 @@ namespace fx::encode_detail {
 
 constexpr uint32_t kUnmapped = 0xFFFFFFFFu;
 
-class Writer {
+// The wire's record kinds for tokens are the engine's token kinds.
+static_assert(static_cast<uint32_t>(TokenKind::Ident) == static_cast<uint32_t>(wire::RecordKind::Ident));
+static_assert(static_cast<uint32_t>(TokenKind::Punct) == static_cast<uint32_t>(wire::RecordKind::Punct));
+static_assert(static_cast<uint32_t>(TokenKind::Literal) == static_cast<uint32_t>(wire::RecordKind::Literal));
+static_assert(static_cast<uint32_t>(TokenKind::Group) == static_cast<uint32_t>(wire::RecordKind::GroupOpen));
+
+// Entries of a text run below this count go as records: parsing text costs
+// the compiler a fixed amount per call, about what building five tokens
+// costs, which a few tokens do not repay. Over a corpus of derived types,
+// 8 measured best among 2, 4, 8 and 16 (bench/RESULTS.md).
+constexpr size_t kShortestTextRun = 8;
+
+// The output ids of the engine's spans, and the recipes that define them.
+class SpanMap {
  public:
-  explicit Writer(const Context& ctx)
+  explicit SpanMap(const Context& ctx)
       : ctx_(ctx),
         host_(ctx.host_span_count()),
-        remap_(ctx.span_count() > host_ + 1 ? ctx.span_count() - host_ - 1 : 0, kUnmapped) {}
+        count_(ctx.span_count()),
+        remap_(count_ > host_ + 1 ? count_ - host_ - 1 : 0, kUnmapped) {}
 
-  void token(const Token& t) {
-    switch (t.kind) {
-      case TokenKind::Ident: record(wire::RecordKind::Ident, 0, t.span, t.text); break;
-      case TokenKind::Punct: record(wire::RecordKind::Punct, t.flag, t.span, t.text); break;
-      case TokenKind::Literal: record(wire::RecordKind::Literal, 0, t.span, t.text); break;
-      case TokenKind::Group:
-        push_record(static_cast<uint32_t>(wire::RecordKind::GroupOpen), t.flag, map(t.span.id), 0, 0);
-        break;
-    }
+  // Whether `id` is the call site once it reaches rustc: id 0, or a span
+  // the engine made that maps to it. Emits no recipe: such spans need none.
+  bool at_call_site(uint32_t id) {
+    if (id == 0) return true;
+    if (id <= host_) return false;
+    if (id >= count_) unknown_span();
+    uint32_t& slot = remap_[id - host_ - 1];
+    if (slot != kUnmapped) return slot == 0;
+    Context::SpanEntry::Kind kind = ctx_.entry(Span{id}).kind;
+    if (kind != Context::SpanEntry::Kind::CallSite && kind != Context::SpanEntry::Kind::Range) return false;
+    slot = 0;
+    return true;
   }
 
-  // Room for `entries` tokens holding `text_bytes` of text, so that the
-  // output grows in place instead of being copied as it grows: at most two
-  // records an entry (a group's open and close).
-  void reserve(size_t entries, size_t text_bytes) {
-    records_.reserve(2 * entries * wire::kRecordWords);
-    text_.reserve(text_bytes);
+  // The output id of engine span `id`, emitting the recipes it needs.
+  uint32_t map(uint32_t id) {
+    if (id <= host_) return id;
+    if (id >= count_) unknown_span();
+    uint32_t out = remap_[id - host_ - 1];
+    return out != kUnmapped ? out : map_new(id);
   }
 
-  void close_group() { push_record(static_cast<uint32_t>(wire::RecordKind::GroupClose), 0, 0, 0, 0); }
-
-  // Whether `span` is the call site once it reaches rustc: id 0, or a span
-  // the engine made that maps to it. Unlike `map`, emits no recipe.
-  bool at_call_site(Span span) const {
-    check(span.id);
-    if (span.id == 0) return true;
-    if (span.id <= host_) return false;
-    Context::SpanEntry::Kind kind = ctx_.entry(span).kind;
-    return kind == Context::SpanEntry::Kind::CallSite || kind == Context::SpanEntry::Kind::Range;
-  }
-
-  // Writes the trees [first, last) of one group as one text record. Every
-  // token and delimiter is followed by a space, except a joint punct: the
-  // compiler's lexer then gives each the spacing the records would (alone
-  // before a space, joint before a punct).
-  void text_run(const Token* first, const Token* last) {
-    uint32_t offset = static_cast<uint32_t>(text_.size());
-    // A leading `#!` would be read as a shebang line.
-    if (first->is_punct('#')) text_.push_back(' ');
-    // Groups open inside the run, innermost last.
-    Vec<const Token*> open;
-    const Token* t = first;
-    while (t != last || !open.empty()) {
-      if (!open.empty() && t == open.back()->inner_end()) {
-        text_.push_back(delimiter_char(open.back()->delimiter(), false));
-        text_.push_back(' ');
-        open.pop_back();
-        continue;
-      }
-      if (t->is_group()) {
-        text_.push_back(delimiter_char(t->delimiter(), true));
-        open.push_back(t);
-      } else {
-        text_.append(t->text);
-      }
-      if (!t->joint()) text_.push_back(' ');
-      ++t;
-    }
-    push_record(static_cast<uint32_t>(wire::RecordKind::Text), 0, 0, offset,
-                static_cast<uint32_t>(text_.size() - offset));
-  }
-
-  Vec<uint8_t> finish() const {
-    if (text_.size() > 0xFFFFFFFFu) internal_error("output text too large for the wire format");
-    Vec<uint8_t> out;
-    size_t words = wire::kOutputHeaderWords + recipes_.size() + records_.size();
-    out.reserve(words * 4 + text_.size());
-    const uint32_t header[wire::kOutputHeaderWords] = {
-        wire::kMagic, static_cast<uint32_t>(recipes_.size() / wire::kRecipeWords),
-        static_cast<uint32_t>(records_.size() / wire::kRecordWords), static_cast<uint32_t>(text_.size())};
-    put_words(out, header, wire::kOutputHeaderWords);
-    put_words(out, recipes_.data(), recipes_.size());
-    put_words(out, records_.data(), records_.size());
-    out.append(reinterpret_cast<const uint8_t*>(text_.data()), text_.size());
-    return out;
-  }
+  const Vec<uint32_t>& recipes() const { return recipes_; }
 
  private:
-  void record(wire::RecordKind kind, uint32_t flag, Span span, Str text) {
-    if (text.empty()) internal_error("output token without text");
-    uint32_t offset = static_cast<uint32_t>(text_.size());
-    text_.append(text);
-    push_record(static_cast<uint32_t>(kind), flag, map(span.id), offset, static_cast<uint32_t>(text.size()));
-  }
-
-  void push_record(uint32_t kind, uint32_t flag, uint32_t span, uint32_t a, uint32_t b) {
-    uint32_t* w = records_.extend(wire::kRecordWords);
-    w[0] = kind;
-    w[1] = flag;
-    w[2] = span;
-    w[3] = a;
-    w[4] = b;
-  }
-
   bool mapped(uint32_t id) const { return id <= host_ || remap_[id - host_ - 1] != kUnmapped; }
   uint32_t lookup(uint32_t id) const { return id <= host_ ? id : remap_[id - host_ - 1]; }
 
-  // The output id of engine span `id`, emitting the recipes it needs.
   // Recipe chains can be long (a span resolved at a span resolved at ...),
   // so they are followed with an explicit stack.
-  uint32_t map(uint32_t id) {
-    check(id);
-    if (mapped(id)) return lookup(id);
+  uint32_t map_new(uint32_t id) {
     Vec<uint32_t> stack{id};
     while (!stack.empty()) {
       uint32_t top = stack.back();
@@ -179,79 +129,37 @@ class Writer {
     return lookup(id);
   }
 
-  // Appends words in little-endian byte order: a copy on little-endian
-  // hosts, byte by byte elsewhere.
-  static void put_words(Vec<uint8_t>& out, const uint32_t* words, size_t n) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t bytes[4] = {static_cast<uint8_t>(words[i]), static_cast<uint8_t>(words[i] >> 8),
-                                static_cast<uint8_t>(words[i] >> 16), static_cast<uint8_t>(words[i] >> 24)};
-      out.append(bytes, 4);
-    }
-#else
-    out.append(reinterpret_cast<const uint8_t*>(words), n * 4);
-#endif
-  }
-
-  // A group's opening or closing character; never asked for an invisible
-  // group, which has none.
-  static char delimiter_char(Delimiter d, bool opening) {
-    switch (d) {
-      case Delimiter::Parenthesis: return opening ? '(' : ')';
-      case Delimiter::Brace: return opening ? '{' : '}';
-      case Delimiter::Bracket: return opening ? '[' : ']';
-      case Delimiter::None: break;
-    }
-    internal_error("an invisible group written as text");
-  }
-
-  void check(uint32_t id) const {
-    if (id > host_ && id >= ctx_.span_count()) internal_error("output token has an unknown span id");
-  }
+  [[noreturn]] static void unknown_span() { internal_error("output token has an unknown span id"); }
 
   const Context& ctx_;
   uint32_t host_;
+  uint32_t count_;
   // Engine span id - host_ - 1 -> output id, or kUnmapped.
   Vec<uint32_t> remap_;
   Vec<uint32_t> recipes_;
-  Vec<uint32_t> records_;
-  String text_;
 };
 
-// Entries of a text run below this count go as records: parsing text costs
-// the compiler a fixed amount per call, about what building five tokens
-// costs, which a few tokens do not repay. Over a corpus of derived types,
-// 8 measured best among 2, 4, 8 and 16 (bench/RESULTS.md).
-constexpr size_t kShortestTextRun = 8;
+// A group's opening and closing characters, by delimiter; an invisible
+// group has none and never travels as text.
+constexpr char kOpenChar[] = {'(', '{', '[', '\0'};
+constexpr char kCloseChar[] = {')', '}', ']', '\0'};
 
-// Whether the tree at `i` parses back from its text as the same tokens at
-// the call site. `textual` already holds the answer for every later entry,
-// `next` is the index after the tree and `sibling_end` the end of its group.
-bool is_textual(const Writer& writer, const Token* entries, const uint8_t* textual, size_t i, size_t next,
-                size_t sibling_end) {
-  const Token& t = entries[i];
-  if (!writer.at_call_site(t.span)) return false;
-  const Token* after = next < sibling_end && textual[next] ? &entries[next] : nullptr;
-  switch (t.kind) {
-    case TokenKind::Ident: return true;
-    case TokenKind::Literal: return !t.text.empty() && t.text[0] != '-';
-    case TokenKind::Punct:
-      // A lifetime: the quote joint to a plain identifier.
-      if (t.punct_char() == '\'')
-        return t.joint() && after != nullptr && after->is_ident() && !after->is_raw_ident();
-      if (!t.joint()) return true;
-      // Glued in text to the punct after it; `//` and `/*` would open a
-      // comment.
-      return after != nullptr && after->is_punct() && after->punct_char() != '\'' &&
-             !(t.punct_char() == '/' && (after->punct_char() == '/' || after->punct_char() == '*'));
-    case TokenKind::Group:
-      if (t.delimiter() == Delimiter::None) return false;
-      for (size_t j = i + 1; j < next; j = j + 1 + (entries[j].is_group() ? entries[j].len : 0)) {
-        if (!textual[j]) return false;
-      }
-      return true;
+// Appends words in little-endian byte order: a copy on little-endian
+// hosts, byte by byte elsewhere.
+uint8_t* put_words(uint8_t* out, const uint32_t* words, size_t n) {
+  if (n == 0) return out;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (size_t i = 0; i < n; ++i) {
+    *out++ = static_cast<uint8_t>(words[i]);
+    *out++ = static_cast<uint8_t>(words[i] >> 8);
+    *out++ = static_cast<uint8_t>(words[i] >> 16);
+    *out++ = static_cast<uint8_t>(words[i] >> 24);
   }
-  return false;
+  return out;
+#else
+  std::memcpy(out, words, n * 4);
+  return out + n * 4;
+#endif
 }
 
 }  // namespace fx::encode_detail
@@ -259,71 +167,197 @@ bool is_textual(const Writer& writer, const Token* entries, const uint8_t* textu
 namespace fx::wire {
 
 Vec<uint8_t> encode_output(const TokenStream& stream, const Context& ctx) {
-  encode_detail::Writer writer(ctx);
+  using namespace encode_detail;
+  SpanMap spans(ctx);
   const Token* entries = stream.entries().data();
   size_t n = stream.entries().size();
-  size_t text_bytes = 0;
-  for (size_t i = 0; i < n; ++i) text_bytes += entries[i].text.size();
-  // Text runs add at most two delimiters and two spaces per entry.
-  writer.reserve(n, text_bytes + 4 * n);
-  // End index (one past the last content entry) of each entry's group, and
-  // whether each tree can travel as text; both are written for every entry
-  // before they are read.
-  Vec<uint32_t> parent_end_storage;
+
+  // Per entry: the end index (one past the last content entry) of its
+  // group, and whether its tree can travel as text; and two stacks of group
+  // ends, at most one per entry each. Every slot is written before it is
+  // read.
+  Vec<uint32_t> index_storage;
+  uint32_t* parent_end = index_storage.extend(3 * n + 1);
+  uint32_t* ends = parent_end + n;
   Vec<uint8_t> textual_storage;
-  uint32_t* parent_end = parent_end_storage.extend(n);
-  uint8_t* textual = textual_storage.extend(n);
-  Vec<size_t> ends;
+  uint8_t* textual = textual_storage.extend(n + 1);
+  size_t depth = 0;
+  size_t text_bytes = 0;
   for (size_t i = 0; i < n; ++i) {
-    while (!ends.empty() && ends.back() == i) ends.pop_back();
-    size_t end = ends.empty() ? n : ends.back();
+    while (depth != 0 && ends[depth - 1] == i) --depth;
+    size_t end = depth == 0 ? n : ends[depth - 1];
     parent_end[i] = static_cast<uint32_t>(end);
-    if (entries[i].is_group()) {
-      size_t inner_end = i + 1 + entries[i].len;
+    const Token& t = entries[i];
+    text_bytes += t.text.size();
+    if (t.kind == TokenKind::Group) {
+      size_t inner_end = i + 1 + t.len;
       if (inner_end > end) internal_error("output group extends past its enclosing group");
-      if (inner_end > i + 1) ends.push_back(inner_end);
+      if (inner_end > i + 1) ends[depth++] = static_cast<uint32_t>(inner_end);
     }
   }
-  // From the last entry back, so that a group's contents and a token's next
-  // sibling are decided first.
+
+  // Whether each tree parses back from its text as the same tokens at the
+  // call site. From the last entry back, so that a group's contents and a
+  // token's next sibling are decided first.
   for (size_t i = n; i-- > 0;) {
-    size_t next = i + 1 + (entries[i].is_group() ? entries[i].len : 0);
-    textual[i] = encode_detail::is_textual(writer, entries, textual, i, next, parent_end[i]);
+    const Token& t = entries[i];
+    uint8_t yes = 0;
+    if (t.span.id == 0 || spans.at_call_site(t.span.id)) {
+      size_t next = i + 1 + (t.kind == TokenKind::Group ? t.len : 0);
+      const Token* after = next < parent_end[i] && textual[next] ? &entries[next] : nullptr;
+      switch (t.kind) {
+        case TokenKind::Ident: yes = 1; break;
+        case TokenKind::Literal: yes = t.text.size() != 0 && t.text[0] != '-'; break;
+        case TokenKind::Punct: {
+          char c = t.text.size() != 0 ? t.text[0] : '\0';
+          bool joint = t.flag == static_cast<uint8_t>(Spacing::Joint);
+          if (c == '\'') {
+            // A lifetime: the quote joint to a plain identifier.
+            yes = joint && after != nullptr && after->kind == TokenKind::Ident &&
+                  !(after->text.size() > 2 && after->text[0] == 'r' && after->text[1] == '#');
+          } else if (!joint) {
+            yes = 1;
+          } else if (after != nullptr && after->kind == TokenKind::Punct) {
+            // Glued in text to the punct after it; `//` and `/*` would open
+            // a comment.
+            char d = after->text.size() != 0 ? after->text[0] : '\0';
+            yes = d != '\'' && !(c == '/' && (d == '/' || d == '*'));
+          }
+          break;
+        }
+        case TokenKind::Group:
+          if (t.flag == static_cast<uint8_t>(Delimiter::None)) break;
+          yes = 1;
+          for (size_t j = i + 1; j < next;
+               j = j + 1 + (entries[j].kind == TokenKind::Group ? entries[j].len : 0)) {
+            if (!textual[j]) {
+              yes = 0;
+              break;
+            }
+          }
+          break;
+      }
+    }
+    textual[i] = yes;
   }
-  ends.clear();
+
+  // The records and the text, written through pointers into areas sized
+  // for the worst case: a record per entry and one per group close (a text
+  // record stands for several entries), and per entry its text, a space and
+  // a group's two delimiters and space, plus a run's leading space.
+  Vec<uint32_t> record_storage;
+  uint32_t* records = record_storage.extend(2 * n * kRecordWords + 1);
+  uint32_t* w = records;
+  Vec<char> text_storage;
+  char* text = text_storage.extend(text_bytes + 5 * n + 1);
+  char* x = text;
+  // Open groups of a text run: the end index of each and its closing
+  // character.
+  uint32_t* run_ends = ends + n;
+  Vec<char> run_close_storage;
+  char* run_close = run_close_storage.extend(n + 1);
+
+  depth = 0;
   size_t i = 0;
   while (i < n) {
-    while (!ends.empty() && ends.back() == i) {
-      writer.close_group();
-      ends.pop_back();
+    while (depth != 0 && ends[depth - 1] == i) {
+      w[0] = static_cast<uint32_t>(RecordKind::GroupClose);
+      w[1] = w[2] = w[3] = w[4] = 0;
+      w += kRecordWords;
+      --depth;
     }
     const Token& t = entries[i];
     if (textual[i]) {
       // The longest run of textual siblings from here.
       size_t end = i;
-      while (end < parent_end[i] && textual[end])
-        end = end + 1 + (entries[end].is_group() ? entries[end].len : 0);
-      if (end - i >= encode_detail::kShortestTextRun) {
-        writer.text_run(entries + i, entries + end);
+      size_t limit = parent_end[i];
+      while (end < limit && textual[end])
+        end = end + 1 + (entries[end].kind == TokenKind::Group ? entries[end].len : 0);
+      if (end - i >= kShortestTextRun) {
+        // Every token and delimiter is followed by a space, except a joint
+        // punct: the compiler's lexer then gives each the spacing the
+        // records would (alone before a space, joint before a punct).
+        uint32_t offset = static_cast<uint32_t>(x - text);
+        // A leading `#!` would be read as a shebang line.
+        if (t.kind == TokenKind::Punct && t.text.size() == 1 && t.text[0] == '#') *x++ = ' ';
+        size_t open = 0;
+        size_t j = i;
+        while (j != end || open != 0) {
+          if (open != 0 && j == run_ends[open - 1]) {
+            *x++ = run_close[--open];
+            *x++ = ' ';
+            continue;
+          }
+          const Token& u = entries[j];
+          if (u.kind == TokenKind::Group) {
+            if (u.flag >= static_cast<uint8_t>(Delimiter::None))
+              internal_error("an invisible group written as text");
+            *x++ = kOpenChar[u.flag];
+            run_close[open] = kCloseChar[u.flag];
+            run_ends[open++] = static_cast<uint32_t>(j + 1 + u.len);
+            *x++ = ' ';
+          } else {
+            std::memcpy(x, u.text.data(), u.text.size());
+            x += u.text.size();
+            if (!(u.kind == TokenKind::Punct && u.flag == static_cast<uint8_t>(Spacing::Joint))) *x++ = ' ';
+          }
+          ++j;
+        }
+        w[0] = static_cast<uint32_t>(RecordKind::Text);
+        w[1] = w[2] = 0;
+        w[3] = offset;
+        w[4] = static_cast<uint32_t>(x - text) - offset;
+        w += kRecordWords;
         i = end;
         continue;
       }
     }
-    writer.token(t);
-    if (t.is_group()) {
+    w[0] = static_cast<uint32_t>(t.kind);
+    w[2] = spans.map(t.span.id);
+    if (t.kind == TokenKind::Group) {
+      w[1] = t.flag;
+      w[3] = w[4] = 0;
+      w += kRecordWords;
       if (t.len == 0) {
-        writer.close_group();
+        w[0] = static_cast<uint32_t>(RecordKind::GroupClose);
+        w[1] = w[2] = w[3] = w[4] = 0;
+        w += kRecordWords;
       } else {
-        ends.push_back(i + 1 + t.len);
+        ends[depth++] = static_cast<uint32_t>(i + 1 + t.len);
       }
+    } else {
+      if (t.text.size() == 0) internal_error("output token without text");
+      w[1] = t.kind == TokenKind::Punct ? t.flag : 0;
+      w[3] = static_cast<uint32_t>(x - text);
+      w[4] = static_cast<uint32_t>(t.text.size());
+      std::memcpy(x, t.text.data(), t.text.size());
+      x += t.text.size();
+      w += kRecordWords;
     }
     ++i;
   }
-  while (!ends.empty()) {
-    writer.close_group();
-    ends.pop_back();
+  while (depth != 0) {
+    w[0] = static_cast<uint32_t>(RecordKind::GroupClose);
+    w[1] = w[2] = w[3] = w[4] = 0;
+    w += kRecordWords;
+    --depth;
   }
-  return writer.finish();
+
+  size_t record_words = static_cast<size_t>(w - records);
+  size_t text_len = static_cast<size_t>(x - text);
+  if (text_len > 0xFFFFFFFFu) internal_error("output text too large for the wire format");
+  const Vec<uint32_t>& recipes = spans.recipes();
+  const uint32_t header[kOutputHeaderWords] = {kMagic, static_cast<uint32_t>(recipes.size() / kRecipeWords),
+                                               static_cast<uint32_t>(record_words / kRecordWords),
+                                               static_cast<uint32_t>(text_len)};
+  Vec<uint8_t> out;
+  size_t total = (kOutputHeaderWords + recipes.size() + record_words) * 4 + text_len;
+  uint8_t* o = out.extend(total);
+  o = put_words(o, header, kOutputHeaderWords);
+  o = put_words(o, recipes.data(), recipes.size());
+  o = put_words(o, records, record_words);
+  if (text_len != 0) std::memcpy(o, text, text_len);
+  return out;
 }
 
 }  // namespace fx::wire
