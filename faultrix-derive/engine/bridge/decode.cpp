@@ -73,7 +73,10 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
   entries.reserve(record_count);
   // Indices of the group entries still open.
   Vec<size_t> open;
-  for (uint32_t i = 0; i < record_count; ++i) {
+  // What is wrong with record `i`, reported once below.
+  const char* problem = nullptr;
+  uint32_t i = 0;
+  for (; i < record_count && problem == nullptr; ++i) {
     const uint8_t* r = records + size_t{i} * kRecordWords * 4;
     uint32_t kind = read_u32(r);
     uint32_t flag = read_u32(r + 4);
@@ -81,8 +84,8 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
     uint32_t a = read_u32(r + 12);
     uint32_t b = read_u32(r + 16);
     if (span > span_count) {
-      error = at_record(i, "span id out of range");
-      return false;
+      problem = "span id out of range";
+      continue;
     }
     Token t;
     t.span = Span{span};
@@ -92,58 +95,52 @@ bool decode_input(const uint8_t* data, size_t len, DecodedInput& out, String& er
       case RecordKind::Literal: {
         bool punct = static_cast<RecordKind>(kind) == RecordKind::Punct;
         if (flag > (punct ? 1u : 0u)) {
-          error = at_record(i, "invalid flag");
-          return false;
+          problem = "invalid flag";
+        } else if (b == 0 || uint64_t{a} + b > text_len) {
+          problem = "token text out of range";
+        } else if (!is_char_boundary(text, a) || !is_char_boundary(text, a + b)) {
+          // Token text must be whole characters of the (valid) text area.
+          problem = "token text splits a character";
+        } else if (punct && (b != 1 || !is_punct_char(text[a]))) {
+          problem = "invalid punctuation";
+        } else {
+          t.text = text.substr(a, b);
+          t.kind = punct ? TokenKind::Punct : kind == 0 ? TokenKind::Ident : TokenKind::Literal;
+          t.flag = static_cast<uint8_t>(flag);
+          entries.push_back(t);
         }
-        if (b == 0 || uint64_t{a} + b > text_len) {
-          error = at_record(i, "token text out of range");
-          return false;
-        }
-        // Token text must be whole characters of the (valid) text area.
-        if (!is_char_boundary(text, a) || !is_char_boundary(text, a + b)) {
-          error = at_record(i, "token text splits a character");
-          return false;
-        }
-        t.text = text.substr(a, b);
-        if (punct && (b != 1 || !is_punct_char(t.text[0]))) {
-          error = at_record(i, "invalid punctuation");
-          return false;
-        }
-        t.kind = punct ? TokenKind::Punct : kind == 0 ? TokenKind::Ident : TokenKind::Literal;
-        t.flag = static_cast<uint8_t>(flag);
-        entries.push_back(t);
         break;
       }
       case RecordKind::GroupOpen:
         if (flag > 3) {
-          error = at_record(i, "invalid delimiter");
-          return false;
+          problem = "invalid delimiter";
+        } else if (a > span_count || b > span_count) {
+          problem = "delimiter span id out of range";
+        } else {
+          t.kind = TokenKind::Group;
+          t.flag = static_cast<uint8_t>(flag);
+          t.span_open = Span{a};
+          t.span_close = Span{b};
+          open.push_back(entries.size());
+          entries.push_back(t);
         }
-        if (a > span_count || b > span_count) {
-          error = at_record(i, "delimiter span id out of range");
-          return false;
-        }
-        t.kind = TokenKind::Group;
-        t.flag = static_cast<uint8_t>(flag);
-        t.span_open = Span{a};
-        t.span_close = Span{b};
-        open.push_back(entries.size());
-        entries.push_back(t);
         break;
       case RecordKind::GroupClose:
         if (flag != 0 || span != 0 || a != 0 || b != 0) {
-          error = at_record(i, "group close with non-zero fields");
-          return false;
+          problem = "group close with non-zero fields";
+        } else if (open.empty()) {
+          problem = "group close without an open group";
+        } else {
+          entries[open.back()].len = static_cast<uint32_t>(entries.size() - open.back() - 1);
+          open.pop_back();
         }
-        if (open.empty()) {
-          error = at_record(i, "group close without an open group");
-          return false;
-        }
-        entries[open.back()].len = static_cast<uint32_t>(entries.size() - open.back() - 1);
-        open.pop_back();
         break;
-      default: error = at_record(i, "unknown record kind"); return false;
+      default: problem = "unknown record kind"; break;
     }
+  }
+  if (problem != nullptr) {
+    error = at_record(i - 1, problem);
+    return false;
   }
   if (!open.empty()) {
     error = "input ends inside a group";
