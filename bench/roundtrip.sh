@@ -155,8 +155,8 @@ PARTS = [
     ("of it the derive, fx::derive_error", "fx::derive_error", 2),
     ("of it the output encoder, fx::wire::encode_output", "fx::wire::encode_output", 2),
     ("Rust decoder, decode", "faultrix_derive::decode", 1),
-    ("of it TokenStream::from_iter (trees)",
-     "<proc_macro::TokenStream as core::iter::traits::collect::FromIterator<proc_macro::TokenTree>>::from_iter", 2),
+    ("of it ts_concat_trees (trees handed to rustc)", "<proc_macro::bridge::Methods>::ts_concat_trees", 2),
+    ("of it ts_concat_streams (streams joined)", "<proc_macro::bridge::Methods>::ts_concat_streams", 2),
     ("of it TokenStream::from_str (text records)",
      "<proc_macro::TokenStream as core::str::traits::FromStr>::from_str", 2),
 ]

@@ -330,13 +330,15 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
 
     // The trees of every open group, outermost first, in one vector sized
     // for the whole output: a group's trees are the tail from its start
-    // index, drained into its stream when it closes.
+    // index, appended to its stream at a text record and when it closes.
     let mut trees: Vec<TokenTree> = Vec::with_capacity(record_count);
-    // The same for streams: a text record's parse, and the trees before it
-    // collected into one, so that a group's pieces keep their order.
-    let mut streams: Vec<TokenStream> = Vec::new();
-    // Open groups: delimiter, span and where their trees and streams start.
-    let mut open: Vec<(Delimiter, Span, usize, usize)> = Vec::new();
+    // The innermost open level's stream so far: its text records' parses
+    // and the trees before them, in order. Empty, without a call into the
+    // compiler, until the level's first text record.
+    let mut stream = TokenStream::new();
+    // Open groups: delimiter, span, where their trees start, and the stream
+    // of the level around them.
+    let mut open: Vec<(Delimiter, Span, usize, TokenStream)> = Vec::new();
     let mut i = 0;
     while i < record_count {
         let [kind, flag, span, a, b] = records[i];
@@ -377,15 +379,15 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
                 TokenTree::Literal(literal)
             }
             KIND_GROUP_OPEN => {
-                open.push((delimiter(flag), span, trees.len(), streams.len()));
+                open.push((delimiter(flag), span, trees.len(), std::mem::take(&mut stream)));
                 continue;
             }
             KIND_GROUP_CLOSE => {
-                let Some((delimiter, span, tree_start, stream_start)) = open.pop() else {
+                let Some((delimiter, span, tree_start, outer)) = open.pop() else {
                     malformed("unbalanced group close");
                 };
-                let mut group =
-                    Group::new(delimiter, level(&mut trees, &mut streams, tree_start, stream_start));
+                let inner = std::mem::replace(&mut stream, outer);
+                let mut group = Group::new(delimiter, level(&mut trees, tree_start, inner));
                 group.set_span(span);
                 TokenTree::Group(group)
             }
@@ -393,7 +395,7 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
                 let Some(source) = text.get(start..start + len) else {
                     malformed("token text out of range");
                 };
-                text_record(source, &mut trees, &mut streams, open.last().map_or(0, |group| group.2));
+                text_record(source, &mut trees, open.last().map_or(0, |group| group.2), &mut stream);
                 continue;
             }
             _ => malformed("unknown record kind"),
@@ -403,7 +405,7 @@ fn decode(bytes: &[u8], mut spans: Vec<Span>) -> TokenStream {
     if !open.is_empty() {
         malformed("unclosed group");
     }
-    level(&mut trees, &mut streams, 0, 0)
+    level(&mut trees, 0, stream)
 }
 
 fn delimiter(flag: u32) -> Delimiter {
@@ -417,40 +419,30 @@ fn delimiter(flag: u32) -> Delimiter {
 }
 
 /// Adds a text record's trees to the level whose trees start at
-/// `tree_start`: the trees before it become one stream, so that the
-/// level's pieces keep their order. The compiler's parser gives parsed
-/// tokens the call-site span, which is where a text record's trees sit.
-fn text_record(source: &str, trees: &mut Vec<TokenTree>, streams: &mut Vec<TokenStream>, tree_start: usize) {
+/// `tree_start` and whose stream so far is `stream`: the trees before the
+/// record are appended to the stream first, so that the level's pieces keep
+/// their order. The compiler's parser gives parsed tokens the call-site
+/// span, which is where a text record's trees sit. A level's first piece
+/// that is text becomes its stream without a call into the compiler, and
+/// what follows is appended to it in place.
+fn text_record(source: &str, trees: &mut Vec<TokenTree>, tree_start: usize, stream: &mut TokenStream) {
     let Ok(parsed) = source.parse::<TokenStream>() else {
         malformed("text record does not parse");
     };
     if trees.len() > tree_start {
-        streams.push(trees.drain(tree_start..).collect());
+        stream.extend(trees.drain(tree_start..));
     }
-    streams.push(parsed);
+    stream.extend(std::iter::once(parsed));
 }
 
-/// The stream of one level: its trees from `tree_start` and its streams
-/// from `stream_start`, in their order. A level without text records is
-/// one collect of its trees, as is the common case of one without streams.
-fn level(
-    trees: &mut Vec<TokenTree>,
-    streams: &mut Vec<TokenStream>,
-    tree_start: usize,
-    stream_start: usize,
-) -> TokenStream {
-    if streams.len() == stream_start {
-        return trees.drain(tree_start..).collect();
-    }
+/// The stream of one level: `stream`, what its text records made, followed
+/// by its trees from `tree_start`. A level without text records is one
+/// call with its trees.
+fn level(trees: &mut Vec<TokenTree>, tree_start: usize, mut stream: TokenStream) -> TokenStream {
     if trees.len() > tree_start {
-        streams.push(trees.drain(tree_start..).collect());
+        stream.extend(trees.drain(tree_start..));
     }
-    if streams.len() == stream_start + 1 {
-        if let Some(stream) = streams.pop() {
-            return stream;
-        }
-    }
-    streams.drain(stream_start..).collect()
+    stream
 }
 
 /// Appends the spans the engine's recipes make from earlier ones, each
