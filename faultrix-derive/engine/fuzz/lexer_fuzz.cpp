@@ -3,14 +3,17 @@
 // Beyond "no crash, no hang", it checks what the rest of the engine relies
 // on: group lengths stay inside the stream, every recorded span lies inside
 // the source, the text form lexes back to itself, and a template built from
-// the input expands with every placeholder bound.
+// the input (when it is written only in the forms templates use) reads as
+// the lexer reads it and expands with every placeholder bound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/fail.h"
 #include "host/lexer.h"
 #include "tokens/context.h"
 #include "tokens/quote.h"
@@ -32,10 +35,31 @@ void check_stream(const TokenStream& ts, const Context& ctx, size_t source_size)
   }
 }
 
-// Called only for source that lexes, so building and expanding must
-// succeed: any exception escapes and counts as a crash.
+// The same tokens: kind, text, spacing and delimiter, group lengths.
+bool same_tokens(const TokenStream& a, const TokenStream& b) {
+  if (a.entry_count() != b.entry_count()) return false;
+  for (size_t i = 0; i < a.entry_count(); ++i) {
+    const Token& x = a.entries()[i];
+    const Token& y = b.entries()[i];
+    if (x.kind != y.kind || x.flag != y.flag || x.text != y.text || x.len != y.len) return false;
+  }
+  return true;
+}
+
+// Called only for source that lexes. Templates are read by their own
+// reader, which takes only the forms templates are written in and refuses
+// anything else (a comment, a character or float literal) with an
+// InternalError; what it takes it must read as the lexer does, and
+// expanding must then succeed: any other exception escapes and counts as a
+// crash.
 void fuzz_template(std::string_view source, const TokenStream& plain) {
-  Template t(source);
+  std::unique_ptr<Template> built;
+  try {
+    built = std::make_unique<Template>(source);
+  } catch (const InternalError&) {
+    return;
+  }
+  const Template& t = *built;
   // Placeholder names: `#` directly followed by an identifier in the same
   // group, found independently of the template's own scan.
   std::vector<std::string> distinct;
@@ -59,6 +83,7 @@ void fuzz_template(std::string_view source, const TokenStream& plain) {
   // Binding lists are initializer lists, so only up to two names are tried.
   if (distinct.empty()) {
     out = t.expand({});
+    check(same_tokens(out, plain));
   } else if (distinct.size() == 1) {
     out = t.expand({{distinct[0], value}});
   } else if (distinct.size() == 2) {

@@ -110,6 +110,7 @@ TEST_F(QuoteTest, ReadsTokensAsTheLexerDoes) {
       "f(0u8, 1_000, 0x1F, 2.max(3), \"text \\\" quoted\", \"\"suffix)",
       "r#type r#match; #[allow(unused_qualifications)] [[], ([{}])]",
       "&'r#a mut x ..= y .. z #",
+      "0x1e-5",
   };
   for (const char* source : sources) {
     SCOPED_TRACE(source);
@@ -128,12 +129,22 @@ TEST_F(QuoteTest, ReadsTokensAsTheLexerDoes) {
   }
 }
 
+// A literal's suffix is a plain identifier, never a raw one: `2r#x` is the
+// literal `2r`, then the placeholder `#x`, as the lexer splits it.
+TEST_F(QuoteTest, LiteralSuffixStopsBeforeAPlaceholder) {
+  TokenStream value = lex_plain("y");
+  Template t("2r#x");
+  TokenStream out = t.expand({{"x", value}});
+  EXPECT_EQ(std::string(out.text()), "2r y");
+}
+
 // What templates are never written with is a programming error, as is an
 // unbalanced delimiter.
 TEST_F(QuoteTest, RefusesWhatTemplatesDoNotUse) {
   const char* const sources[] = {
       "a // comment", "a /* comment */", "'c'",       "'('",    "1.5", "x.0.1", "b\"bytes\"", "r\"raw\"",
       "prefix#x",     "\"open",          "caf\u00e9", "a\x0bb", "f(]", "f)",    "{",          "`",
+      "1e-5",         "2E+3f32",         "1e5",
   };
   for (const char* source : sources) {
     SCOPED_TRACE(source);

@@ -48,6 +48,12 @@ class Reader {
       } else if (is_ascii_digit(static_cast<unsigned char>(c))) {
         while (is_ascii_digit(static_cast<unsigned char>(at(pos_))) || at(pos_) == '_') ++pos_;
         if (at(pos_) == '.' && at(pos_ + 1) != '.' && !is_word_start(at(pos_ + 1))) fail("a float literal");
+        // An exponent makes a float too; read as a suffix, `1e-5` would
+        // split where rustc keeps one literal.
+        char exp = at(pos_ + 1);
+        if ((at(pos_) == 'e' || at(pos_) == 'E') &&
+            (exp == '+' || exp == '-' || is_ascii_digit(static_cast<unsigned char>(exp))))
+          fail("a float literal");
         suffix();
         push(toks, TokenKind::Literal, begin);
       } else if (c == '"') {
@@ -99,9 +105,11 @@ class Reader {
     while (is_word_char(at(pos_))) ++pos_;
   }
 
-  // A literal's suffix: an identifier straight after it.
+  // A literal's suffix: an identifier straight after it (never a raw one:
+  // `2r#p` is the literal `2r`, then `#`).
   void suffix() {
-    if (is_word_start(at(pos_))) word();
+    if (!is_word_start(at(pos_))) return;
+    while (is_word_char(at(pos_))) ++pos_;
   }
 
   static int delimiter_of(char c, const char* delimiters) {
