@@ -4,6 +4,7 @@
 
 #include "base/str.h"
 #include "tokens/span.h"
+#include "tokens/token.h"
 
 namespace fx {
 
