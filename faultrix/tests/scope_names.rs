@@ -66,6 +66,14 @@ pub struct Width {
     pub width: usize,
 }
 
+// A `$` after a name in the text, escaped braces included, is no width or
+// precision: the field keeps a local of its own.
+#[derive(Error, Debug)]
+#[error("price in Some$ {{Some$}}: {Some}")]
+pub struct DollarText {
+    pub Some: u8,
+}
+
 #[derive(Error, Debug)]
 pub enum Variants {
     #[error("plain")]
@@ -96,7 +104,7 @@ pub enum Inherited {
 
 #[test]
 fn structs() {
-    let cases: [(&dyn std::error::Error, &str); 6] = [
+    let cases: [(&dyn std::error::Error, &str); 7] = [
         (&PlainSome { Some: 1 }, "plain"),
         (&UnitStructName { Marker: 1 }, "1"),
         (
@@ -106,6 +114,7 @@ fn structs() {
         (&Shorthand { Some: 1, None: Some(4), Ok: 3, Marker: 2, Limit: 7 }, "2 Some(8) 3 7"),
         (&NamedBare { code: 1, Some: 5, Err: 6 }, "2 5 6"),
         (&Width { Some: 1, width: 3 }, "[  1] [1  ]"),
+        (&DollarText { Some: 3 }, "price in Some$ {Some$}: 3"),
     ];
     for (error, expected) in cases {
         assert_eq!(error.to_string(), expected);

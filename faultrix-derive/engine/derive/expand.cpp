@@ -23,7 +23,10 @@ TokenStream derive(const tree::DeriveInput& item, const Diagnostic* refused) {
 }
 
 Result<TokenStream> try_expand(const tree::DeriveInput& item) {
-  FX_TRY_ASSIGN(input, Input::from_parsed(item));
+  // The model is read where it was built: it is large to move.
+  Result<Input> model = Input::from_parsed(item);
+  if (!model.ok()) return model.take_error();
+  const Input& input = model.value();
   FX_TRY(input.validate());
   if (input.kind == Input::Kind::Struct) return impl_struct(*input.struct_);
   return impl_enum(*input.enum_);

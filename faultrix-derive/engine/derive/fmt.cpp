@@ -1,4 +1,5 @@
-// Field shorthand in format strings.
+// A message read against the fields of its struct or variant: which fields
+// it names bare, and its field shorthand.
 //
 // `#[error("failed at {path}: {code:?}")]` names fields the formatting macro
 // cannot see. Each placeholder that names a field of the container becomes a
@@ -16,24 +17,12 @@
 #include "base/vec.h"
 #include "derive/field_local.h"
 #include "derive/private.h"
-#include "tokens/chars.h"
 #include "tokens/context.h"
 #include "tokens/literal.h"
 #include "tokens/quote.h"
 #include "tokens/span.h"
 
 namespace fx::fmt_detail {
-
-// Placeholder names are read byte by byte, so only their ASCII characters
-// count.
-
-Str take_while(Str& text, bool (*accept)(uint32_t)) {
-  size_t n = 0;
-  while (n < text.size() && accept(text[n])) ++n;
-  Str taken = text.substr(0, n);
-  text.remove_prefix(n);
-  return taken;
-}
 
 // The formatting trait a format spec selects, by its last character.
 Trait trait_of_format_spec(Str format_spec) {
@@ -93,7 +82,23 @@ bool name_is_taken(const FmtArguments& args, const Vec<Field>& fields, Str name)
   return false;
 }
 
-// What one scan of the message collects before it is stored.
+// Marks the field called `name`; `count_context` is the message's span for
+// a name that a width or precision `name$` gives, or none for a name that
+// the argument tokens give.
+void mark_field_named(Vec<Field>& fields, Str name, const Span* count_context) {
+  for (Field& field : fields) {
+    if (!field.member.is_named() || field.member.ident().stripped() != name) continue;
+    if (count_context == nullptr) {
+      field.named_by_count_only = false;
+    } else if (!field.named_in_args) {
+      field.named_by_count_only = true;
+      field.count_context = *count_context;
+    }
+    field.named_in_args = true;
+  }
+}
+
+// What the rewriting of the message collects before it is stored.
 struct Rewrite {
   String output;
   SortedSet<IdentUnraw> bound_names;
@@ -191,25 +196,36 @@ void bind_field(Rewrite& rw, const FmtArguments& args, const Vec<Field>& fields,
 
 namespace fx {
 
-Str take_int(Str& text) { return fmt_detail::take_while(text, is_ascii_digit); }
-
-Str take_ident(Str& text) {
-  // Format strings name arguments by the identifier rules of the language,
-  // so a name may continue with any character an identifier may.
-  size_t n = 0;
-  while (n < text.size()) {
-    size_t len;
-    uint32_t c = utf8_decode(text, n, len);
-    if (!is_id_continue(c)) break;
-    n += len;
+// A width or precision `name$` is left to the formatting macro, which
+// captures the local of that name. An identifier of the explicit arguments
+// names the field of that name bare, at any depth (macro fragments
+// included); the locals that `.name` shorthand was rewritten to are not the
+// user's words and do not count. Over-counting (a named argument
+// `code = ...`, a closure parameter) only keeps the field under its own
+// name.
+MessageScan mark_fields_named(Vec<Field>& fields, const Display& display) {
+  using fmt_detail::mark_field_named;
+  MessageScan scan(scan_format_string(display.message_value));
+  const Span* message_span = &display.message_token.span;
+  for (const FormatPiece& piece : scan.format_.pieces) {
+    if (piece.kind == FormatPiece::Kind::Count) mark_field_named(fields, piece.text, message_span);
   }
-  Str taken = text.substr(0, n);
-  text.remove_prefix(n);
-  return taken;
+  // The locals were appended in the order of their entries.
+  const Vec<Token>& tokens = display.arg_tokens.entries();
+  const ShorthandLocal* local = display.arg_locals.begin();
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (local != display.arg_locals.end() && local->entry == i) {
+      ++local;
+      continue;
+    }
+    if (tokens[i].is_ident()) mark_field_named(fields, strip_raw_prefix(tokens[i].text), nullptr);
+  }
+  return scan;
 }
 
-Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind) {
+Status expand_shorthand(Display& display, MessageScan&& scan, const Vec<Field>& fields, ContainerKind kind) {
   using namespace fmt_detail;
+  using Kind = FormatPiece::Kind;
 
   resolve_shorthand_locals(display.arg_tokens, display.arg_locals, fields);
 
@@ -220,37 +236,24 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
   for (const Field& field : fields) all_fields_named = all_fields_named && field.member.is_named();
 
   const Span span = display.message_token.span;
-  // A copy: the record's value is replaced at the end, and names taken from
-  // the text must not point into it.
-  const String message = display.message_value;
-  Str rest = message;
   Rewrite rw;
+  if (scan.format_.has_braces) display.needs_formatting = true;
 
-  if (rest.find('}') != Str::npos) display.needs_formatting = true;
-
-  for (;;) {
-    size_t open = rest.find('{');
-    if (open == Str::npos) {
-      rw.output += rest;
-      break;
-    }
-    display.needs_formatting = true;
-    rw.output += rest.substr(0, open + 1);
-    rest.remove_prefix(open + 1);
-    if (!rest.empty() && rest.front() == '{') {
-      rw.output += '{';
-      rest.remove_prefix(1);
-      continue;
-    }
+  // The pieces point into the record's message, which is replaced only
+  // once they are all read.
+  for (const FormatPiece& piece : scan.format_.pieces) {
     // A malformed format string (a lone `{` at the end, an index too large,
     // a placeholder never closed) is left untouched for the formatting
     // macro, which reports it at the message.
-    if (rest.empty()) return {};
+    if (piece.kind == Kind::Malformed) return {};
+    if (piece.kind == Kind::Count) continue;
+    if (piece.kind == Kind::Text) {
+      rw.output += piece.text;
+      continue;
+    }
 
     MemberUnraw member;
-    char first = rest.front();
-    if (is_ascii_digit(first)) {
-      Str digits = take_int(rest);
+    if (piece.kind == Kind::Index) {
       if (!all_fields_named && args.first_positional) {
         String text = "ambiguous reference to positional arguments by number in a ";
         text += container_kind_text(kind);
@@ -258,30 +261,20 @@ Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKin
         return Diagnostic::over(args.first_positional->range(), move(text));
       }
       uint32_t index = 0;
-      if (!parse_u32(digits, index)) return {};
+      if (!parse_u32(piece.text, index)) return {};
       member = MemberUnraw::unnamed(index, span);
-    } else if (size_t len; is_id_start(utf8_decode(rest, 0, len))) {
-      // A raw identifier is not a placeholder name the macro accepts; it
-      // stays as written.
-      if (rest.substr(0, 2) == "r#") continue;
-      Str name = take_ident(rest);
-      if (name == "_") {
-        rw.output += name;
-        continue;
-      }
-      if (contains_name(args.named_args, name)) {
+    } else {
+      Str name = piece.text;
+      if (name == "_" || contains_name(args.named_args, name)) {
         rw.output += name;
         continue;
       }
       member = MemberUnraw::named(IdentUnraw(Context::current().intern(name), span));
-    } else {
-      continue;
     }
 
-    size_t close = rest.find('}');
-    if (close == Str::npos) return {};
-    // The format spec stays in `rest`; the next round copies it with the `}`.
-    Str format_spec = rest.substr(0, close);
+    if (!piece.closed) return {};
+    // The format spec follows as text.
+    Str format_spec = piece.spec;
     Trait trait = trait_of_format_spec(format_spec);
     // `{self}` formats the value being displayed: the generated code warns
     // about the recursion.

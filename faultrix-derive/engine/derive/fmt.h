@@ -1,4 +1,5 @@
-// Field shorthand in format strings, and the explicit arguments behind them.
+// A message read against the fields of its struct or variant: the fields
+// it names, its field shorthand, and the explicit arguments behind them.
 #pragma once
 
 #include "base/opt.h"
@@ -6,24 +7,38 @@
 #include "base/vec.h"
 #include "derive/ast.h"
 #include "derive/attr.h"
+#include "derive/format_string.h"
 #include "syntax/cursor.h"
 
 namespace fx {
 
-// Rewrites `{name}`, `{0}`, `{name:?}`, ... that name a field of the
-// container into local bindings recorded in the record, and records which
-// field is formatted with which trait. Errors only for an ambiguous
-// positional reference (`{0}` in a tuple-like container when a positional
-// argument is also given). A malformed format string is left as written for
-// the formatting macro to report.
-Status expand_shorthand(Display& display, const Vec<Field>& fields, ContainerKind kind);
+// A message is read against the fields of its struct or variant in two
+// stages, which the types keep in order: what the first returns is what
+// the second takes.
+//
+// 1. `mark_fields_named` reads the format string once (format_string.h)
+//    and marks the fields the message names bare: by a width or precision
+//    `name$`, or by an identifier of its explicit arguments. Those fields
+//    keep their own names as locals (field_local.h).
+// 2. `expand_shorthand` rewrites `{name}`, `{0}`, `{name:?}`, ... that name
+//    a field of the container into local bindings of those locals, recorded
+//    in the record with which field is formatted with which trait, and
+//    gives the arguments' `.name` shorthand the same locals. Errors only for
+//    an ambiguous positional reference (`{0}` in a tuple-like container when
+//    a positional argument is also given). A malformed format string is
+//    left as written for the formatting macro to report.
+class MessageScan {
+ private:
+  explicit MessageScan(FormatString format) : format_(move(format)) {}
+  friend MessageScan mark_fields_named(Vec<Field>& fields, const Display& display);
+  friend Status expand_shorthand(Display& display, MessageScan&& scan, const Vec<Field>& fields,
+                                 ContainerKind kind);
 
-// Remove and return the longest prefix of ASCII digits (take_int), or of
-// characters that may continue an identifier (take_ident: letters of any
-// script, digits, `_`); the whole text when all of it
-// qualifies.
-Str take_int(Str& text);
-Str take_ident(Str& text);
+  // Points into the record's message.
+  FormatString format_;
+};
+MessageScan mark_fields_named(Vec<Field>& fields, const Display& display);
+Status expand_shorthand(Display& display, MessageScan&& scan, const Vec<Field>& fields, ContainerKind kind);
 
 // What the explicit arguments after a format string bind.
 struct FmtArguments {

@@ -106,11 +106,12 @@ TEST_F(AstTest, FieldsNamedBareInTheArguments) {
   Input only_shorthand = model_ok(R"(#[error("{}", .x + 1)] struct S { x: u8 })");
   EXPECT_FALSE(only_shorthand.struct_->fields[0].named_in_args);
   // A width or precision named in the format string is captured by the
-  // formatting macro under that name.
-  Input spec = model_ok(R"(#[error("{v:>width$} {:.prec$} {w}$", 1.5)]
-    struct S { v: u8, width: usize, prec: usize, w: u8 })");
-  const bool in_spec[] = {false, true, true, false};
-  for (size_t i = 0; i < 4; ++i) {
+  // formatting macro under that name; a `$` after a name outside a format
+  // spec is text.
+  Input spec = model_ok(R"(#[error("{v:>width$} {:.prec$} {w}$ n$ {{m$}}", 1.5)]
+    struct S { v: u8, width: usize, prec: usize, w: u8, n: u8, m: u8 })");
+  const bool in_spec[] = {false, true, true, false, false, false};
+  for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(spec.struct_->fields[i].member.text());
     EXPECT_EQ(spec.struct_->fields[i].named_in_args, in_spec[i]);
   }

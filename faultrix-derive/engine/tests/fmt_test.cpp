@@ -191,7 +191,7 @@ TEST_F(FmtTest, RewritesPlaceholdersThatNameFields) {
     Vec<Field> fields = make_fields(c.fields);
     Display d = make_display(c.attr);
     std::string before(d.message_value);
-    ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+    ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::Struct).ok());
     EXPECT_EQ(d.message_value, c.message ? c.message : before);
     EXPECT_EQ(d.message_token.text, string_literal_text(d.message_value));
     Bindings expected;
@@ -222,7 +222,7 @@ TEST_F(FmtTest, SpecsSelectTraitsByTheirLastCharacter) {
     SCOPED_TRACE(r.format_spec);
     Vec<Field> fields = make_fields("v");
     Display d = make_display("\"{v" + std::string(r.format_spec) + "}\"");
-    ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+    ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::Struct).ok());
     EXPECT_EQ(d.message_value, "{" + std::string(r.binding) + r.format_spec + "}");
     EXPECT_EQ(pairs_of(d), (Pairs{{0, r.trait}}));
   }
@@ -234,14 +234,14 @@ TEST_F(FmtTest, BraceOnlyMessagesNeedFormattingWithoutBindings) {
     Vec<Field> fields = make_fields("x");
     Display d = make_display(attr);
     std::string before(d.message_value);
-    ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+    ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::Struct).ok());
     EXPECT_TRUE(d.needs_formatting);
     EXPECT_EQ(d.message_value, before);
     EXPECT_TRUE(d.local_bindings.empty());
   }
   Vec<Field> fields = make_fields("x");
   Display plain = make_display(R"("no braces")");
-  ASSERT_TRUE(expand_shorthand(plain, fields, ContainerKind::Struct).ok());
+  ASSERT_TRUE(expand_shorthand(plain, mark_fields_named(fields, plain), fields, ContainerKind::Struct).ok());
   EXPECT_FALSE(plain.needs_formatting);
 }
 
@@ -264,7 +264,7 @@ TEST_F(FmtTest, MalformedMessagesKeepTheRecordAsItWas) {
     Display d = make_display(c.attr);
     Token literal = d.message_token;
     std::string before(d.message_value);
-    ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+    ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::Struct).ok());
     EXPECT_EQ(d.message_value, before);
     EXPECT_EQ(d.message_token.text, literal.text);
     EXPECT_TRUE(d.local_bindings.empty());
@@ -274,7 +274,7 @@ TEST_F(FmtTest, MalformedMessagesKeepTheRecordAsItWas) {
   // The largest index that fits is still an index.
   Vec<Field> fields = make_fields("#1");
   Display d = make_display(R"("{4294967295}")");
-  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::TupleStruct).ok());
+  ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::TupleStruct).ok());
   EXPECT_EQ(d.message_value, "{4294967295}");
 }
 
@@ -287,7 +287,7 @@ TEST_F(FmtTest, PositionalPlaceholderWithPositionalArgumentIsAmbiguous) {
     SCOPED_TRACE(k.kind_text);
     Vec<Field> fields = make_fields("#2");
     Display d = make_display(R"("{1} {0}", name = 1, a + b.len(), c)");
-    Status s = expand_shorthand(d, fields, k.kind);
+    Status s = expand_shorthand(d, mark_fields_named(fields, d), fields, k.kind);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().message(),
               std::string("ambiguous reference to positional arguments by number in a ") + k.kind_text +
@@ -302,14 +302,14 @@ TEST_F(FmtTest, PositionalArgumentsThatCannotBeDelimitedCannotBeAmbiguous) {
   // named arguments are still found, positional ones are not.
   Vec<Field> fields = make_fields("#1");
   Display d = make_display(R"("{0} {n}", a; b, n = 1)");
-  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::TupleStruct).ok());
+  ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::TupleStruct).ok());
   EXPECT_EQ(d.message_value, "{__display0} {n}");
 }
 
 TEST_F(FmtTest, NumbersInNamedContainersAreNeverAmbiguous) {
   Vec<Field> fields = make_fields("x");
   Display d = make_display(R"("{0}", a)");
-  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+  ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::Struct).ok());
   EXPECT_EQ(d.message_value, "{0}");
 }
 
@@ -321,7 +321,7 @@ TEST_F(FmtTest, RewrittenLiteralAndBindingsCarryTheMessageSpan) {
   Display d = make_display(R"("at \"{path}\" {ptr:p}")");
   Span message_span = d.message_token.span;
   Span path_span = fields[0].member.span();
-  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+  ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::Struct).ok());
 
   EXPECT_EQ(d.message_value, "at \"{__display_path}\" {__pointer_ptr:p}");
   EXPECT_EQ(d.message_token.text, R"("at \"{__display_path}\" {__pointer_ptr:p}")");
@@ -378,32 +378,12 @@ TEST_F(FmtTest, GenericFieldsNeedNoDisplayAdapter) {
   Vec<Field> fields = make_fields("plain generic");
   fields[1].uses_type_param = true;
   Display d = make_display(R"("{plain} {generic} {generic:p}")");
-  ASSERT_TRUE(expand_shorthand(d, fields, ContainerKind::Struct).ok());
+  ASSERT_TRUE(expand_shorthand(d, mark_fields_named(fields, d), fields, ContainerKind::Struct).ok());
   std::vector<std::pair<std::string, std::string>> expected{
       {"__display_plain", ":: faultrix :: __private21 :: Show { 0 : __self_plain } . as_display ()"},
       {"__display_generic", "__self_generic"},
       {"__pointer_generic", ":: faultrix :: __private21 :: Var { 0 : __self_generic } . as_pointer ()"}};
   EXPECT_EQ(bindings_text(d), expected);
-}
-
-TEST_F(FmtTest, TakeIntAndTakeIdentSplitAtTheFirstRejectedCharacter) {
-  const struct {
-    const char* text;
-    const char* digits;
-    const char* ident;
-  } rows[] = {
-      {"12ab}", "12", "12ab"}, {"x_1:?}", "", "x_1"}, {"007", "007", "007"}, {"", "", ""},     {"é", "", "é"},
-      {"größe}", "", "größe"}, {"ä:?}", "", "ä"},     {"a→b", "", "a"},      {"a-b", "", "a"},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.text);
-    Str rest = r.text;
-    EXPECT_EQ(take_int(rest), r.digits);
-    EXPECT_EQ(rest, Str(r.text).substr(Str(r.digits).size()));
-    rest = r.text;
-    EXPECT_EQ(take_ident(rest), r.ident);
-    EXPECT_EQ(rest, Str(r.text).substr(Str(r.ident).size()));
-  }
 }
 
 }  // namespace
