@@ -34,17 +34,17 @@ Str container_kind_text(ContainerKind kind) {
   return kTexts[static_cast<size_t>(kind)];
 }
 
-Result<Field> Field::from_parsed(uint32_t position, const tree::Field& field, const ParamsInScope& scope) {
-  FX_TRY_ASSIGN(attrs, get(field.attrs));
-  Field out;
-  out.node = &field;
-  out.attrs = move(attrs);
+Status Field::from_parsed(uint32_t position, const tree::Field& field, const ParamsInScope& scope) {
+  Result<Attrs> read = get(field.attrs);
+  if (!read.ok()) return read.take_error();
+  node = &field;
+  attrs = move(read.value());
   // A tuple field is named by its position, at the call site.
-  out.member = field.ident != nullptr ? MemberUnraw::named(IdentUnraw(*field.ident))
-                                      : MemberUnraw::unnamed(position, Span::call_site());
-  out.ty = &field.ty;
-  out.uses_type_param = scope.intersects(field.ty);
-  return out;
+  member = field.ident != nullptr ? MemberUnraw::named(IdentUnraw(*field.ident))
+                                  : MemberUnraw::unnamed(position, Span::call_site());
+  ty = &field.ty;
+  uses_type_param = scope.intersects(field.ty);
+  return {};
 }
 
 Result<Vec<Field>> Field::multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope) {
@@ -52,21 +52,20 @@ Result<Vec<Field>> Field::multiple_from_parsed(const tree::Fields& fields, const
   out.reserve(fields.fields.size());
   uint32_t position = 0;
   for (const tree::Field& field : fields.fields) {
-    FX_TRY_ASSIGN(built, Field::from_parsed(position++, field, scope));
-    out.emplace_back(move(built));
+    FX_TRY(out.emplace_back().from_parsed(position++, field, scope));
   }
   return out;
 }
 
-Result<Variant> Variant::from_parsed(const tree::Variant& variant, const ParamsInScope& scope) {
-  FX_TRY_ASSIGN(attrs, get(variant.attrs));
-  FX_TRY_ASSIGN(fields, Field::multiple_from_parsed(variant.fields, scope));
-  Variant out;
-  out.node = &variant;
-  out.attrs = move(attrs);
-  out.ident = variant.ident;
-  out.fields = move(fields);
-  return out;
+Status Variant::from_parsed(const tree::Variant& variant, const ParamsInScope& scope) {
+  Result<Attrs> read = get(variant.attrs);
+  if (!read.ok()) return read.take_error();
+  FX_TRY_ASSIGN(read_fields, Field::multiple_from_parsed(variant.fields, scope));
+  node = &variant;
+  attrs = move(read.value());
+  ident = variant.ident;
+  fields = move(read_fields);
+  return {};
 }
 
 Result<Struct> Struct::from_parsed(const tree::DeriveInput& item) {
@@ -106,7 +105,9 @@ Result<Enum> Enum::from_parsed(const tree::DeriveInput& item) {
   Vec<Variant> variants;
   variants.reserve(item.variants.size());
   for (const tree::Variant& node : item.variants) {
-    FX_TRY_ASSIGN(variant, Variant::from_parsed(node, scope));
+    // Read in place: the list has room for every variant.
+    Variant& variant = variants.emplace_back();
+    FX_TRY(variant.from_parsed(node, scope));
     ast_detail::inherit_display(variant.attrs, attrs);
     // An inherited message is rewritten against this variant's own fields.
     if (variant.attrs.display) {
@@ -114,7 +115,6 @@ Result<Enum> Enum::from_parsed(const tree::DeriveInput& item) {
       FX_TRY(expand_shorthand(display, mark_fields_named(variant.fields, display), variant.fields,
                               container_kind_from_variant(node)));
     }
-    variants.emplace_back(move(variant));
   }
   Enum out;
   out.item = &item;

@@ -47,7 +47,8 @@ struct Field {
   bool named_by_count_only = false;
   Span count_context;
 
-  static Result<Field> from_parsed(uint32_t position, const tree::Field& field, const ParamsInScope& scope);
+  // Reads the parsed field at `position` into this one, default-constructed.
+  Status from_parsed(uint32_t position, const tree::Field& field, const ParamsInScope& scope);
   static Result<Vec<Field>> multiple_from_parsed(const tree::Fields& fields, const ParamsInScope& scope);
 
   // Field roles (prop.cpp).
@@ -63,7 +64,8 @@ struct Variant {
   const Token* ident = nullptr;
   Vec<Field> fields;
 
-  static Result<Variant> from_parsed(const tree::Variant& variant, const ParamsInScope& scope);
+  // Reads the parsed variant into this one, default-constructed.
+  Status from_parsed(const tree::Variant& variant, const ParamsInScope& scope);
 
   // Field roles (prop.cpp).
   const Field* from_field() const;

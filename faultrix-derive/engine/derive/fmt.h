@@ -21,9 +21,9 @@ namespace fx {
 //    `name$`, or by an identifier of its explicit arguments. Those fields
 //    keep their own names as locals (field_local.h).
 // 2. `expand_shorthand` rewrites `{name}`, `{0}`, `{name:?}`, ... that name
-//    a field of the container into local bindings of those locals, recorded
-//    in the record with which field is formatted with which trait, and
-//    gives the arguments' `.name` shorthand the same locals. Errors only for
+//    a field of the container into bindings of the fields' locals, records
+//    which field is formatted with which trait, and gives the arguments'
+//    `.name` shorthand the same locals. Errors only for
 //    an ambiguous positional reference (`{0}` in a tuple-like container when
 //    a positional argument is also given). A malformed format string is
 //    left as written for the formatting macro to report.
