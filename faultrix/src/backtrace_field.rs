@@ -9,24 +9,28 @@
 //! its own backtrace) is checked to have one of them, at the attribute, on
 //! every compiler, stable ones too, where nothing else would use the field:
 //!
-//! - a field type that names none of the item's parameters is checked by
-//!   an item of its own, `const _: () = <FieldType as BacktraceType>::CHECK;`,
-//!   which fails where the attribute is written for any other type. A bound
+//! - a field type that names none of the item's type or const parameters
+//!   is checked by an item of its own,
+//!   `const _: () = <FieldType as BacktraceType>::CHECK;`, which fails where
+//!   the attribute is written for any other type. A bound
 //!   `FieldType: BacktraceType` on the error impl would say the same, but
 //!   the compiler reports a bound that names no parameter as a "trivial
 //!   bound", adding a note about an unstable feature the user has nothing
-//!   to do with, and it would show the bound in the user's documentation;
-//! - a field type that names a parameter is bounded in the error impl's
-//!   where clause instead, like every other inferred bound: the impl holds
-//!   where the parameter makes the field a backtrace.
+//!   to do with, it would show the bound in the user's documentation, and
+//!   a bound that names one of the item's lifetimes is not checked at all.
+//!   The item writes those lifetimes as `'static`: no impl of the trait
+//!   holds a lifetime or depends on one;
+//! - a field type that names a type or const parameter is bounded in the
+//!   error impl's where clause instead, like every other inferred bound:
+//!   the impl holds where the parameter makes the field a backtrace.
 //!
 //! Where the field's written type shows its form (a path ending in
 //! `Backtrace`, `Box<Backtrace>`, `Option<...>`), generated code uses the
 //! field directly. Where it does not, the compiler, which knows the type,
 //! decides whether the field is optional:
 //!
-//! - for a type that names a parameter, generated code calls the methods of
-//!   [`BacktraceType`], which the bound guarantees;
+//! - for a type that names a type or const parameter, generated code calls
+//!   the methods of [`BacktraceType`], which the bound guarantees;
 //! - for any other type (a type alias), it goes through [`BacktraceOf`] and
 //!   [`CaptureInto`], whose inherent methods apply when the type is a
 //!   backtrace, and otherwise those of the next wrapper, which do nothing.

@@ -185,3 +185,48 @@ fn a_parameter_offers_what_the_instance_holds() {
     assert!(own.is_some());
     assert!(same(offered(&converted, own), own));
 }
+
+/// An alias that takes a lifetime it does not use: a field of it names the
+/// item's lifetime and nothing else, and is a backtrace like the type it
+/// names, in a struct and in an enum that converts into it.
+pub type Borrowed<'a> = Backtrace;
+
+#[derive(Error, Debug)]
+#[error("borrowed {name}")]
+pub struct BorrowedTrace<'a> {
+    pub name: &'a str,
+    #[backtrace]
+    pub trace: Borrowed<'a>,
+}
+
+#[derive(Error, Debug)]
+pub enum BorrowedVariants<'a> {
+    #[error("converted")]
+    Converted(#[from] Leaf, #[backtrace] Borrowed<'a>),
+    #[error("named {name}")]
+    Named {
+        name: &'a str,
+        #[backtrace]
+        trace: Borrowed<'a>,
+    },
+}
+
+#[test]
+fn an_alias_with_a_lifetime_converts_and_offers_its_field() {
+    enable_backtraces();
+    // `offered` takes a `'static` error, which a static name makes this.
+    let name = "x";
+    let error = BorrowedTrace { name, trace: Backtrace::force_capture() };
+    assert_eq!(error.to_string(), "borrowed x");
+    assert!(same(offered(&error, Some(&error.trace)), Some(&error.trace)));
+
+    let converted = BorrowedVariants::from(Leaf);
+    let BorrowedVariants::Converted(_, trace) = &converted else { panic!("not converted") };
+    assert_eq!(trace.status(), BacktraceStatus::Captured);
+    assert!(same(offered(&converted, Some(trace)), Some(trace)));
+    assert_eq!(converted.source().unwrap().to_string(), "leaf");
+
+    let named = BorrowedVariants::Named { name, trace: Backtrace::force_capture() };
+    let BorrowedVariants::Named { trace, .. } = &named else { panic!("not named") };
+    assert!(same(offered(&named, Some(trace)), Some(trace)));
+}

@@ -93,17 +93,18 @@ TokenStream from_initializer(const tree::Generics& generics, const Field& from_f
 // an `Option` of `Box`/`Arc<Backtrace>` (a capture must be converted to fill
 // it). For every other type the runtime's `BacktraceType` impl says whether
 // and where it holds one: `ThroughBound` where the type names one of the
-// item's parameters (`generics`), whose bound guarantees the impl, so
-// generated code calls the trait; `ThroughLookup` for any other type (an
-// alias), reached through the runtime's wrappers, which do nothing where
+// item's type or const parameters (`generics`) or `Self`, whose bound
+// guarantees the impl, so generated code calls the trait; `ThroughLookup`
+// for any other type (an alias, which may name the item's lifetimes),
+// reached through the runtime's wrappers, which do nothing where
 // the type is no backtrace (its check reports it).
 enum class BacktraceAccess { Plain, Optional, OptionalShared, ThroughBound, ThroughLookup };
 BacktraceAccess backtrace_access(const Field& field, const tree::Generics& generics);
 
 // Checks that each #[backtrace] field among `fields` other than `source`
 // holds a backtrace, reported at the attribute: the bound for the error
-// impl's where clause where its type names one of the item's parameters,
-// otherwise an item of its own, appended to `checks`.
+// impl's where clause where its type names one of the item's type or const
+// parameters or `Self`, otherwise an item of its own, appended to `checks`.
 void check_backtrace_fields(const tree::Generics& generics, const Vec<Field>& fields, const Field* source,
                             InferredBounds& bounds, TokenStream& checks);
 // The bound for one #[backtrace] field.

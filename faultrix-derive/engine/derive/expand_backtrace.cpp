@@ -7,7 +7,7 @@
 // have a type the runtime's `BacktraceType` is implemented for, which only
 // backtrace types are, so a type alias of one is accepted as the type it
 // names. How that is checked depends on whether the type names one of the
-// item's parameters:
+// item's type or const parameters (or `Self`):
 //
 // - a type that names none is checked by an item of its own,
 //   `const _: () = <FieldType as <root>::__private21::BacktraceField>::CHECK;`
@@ -16,7 +16,11 @@
 //   compiler, worded by the trait alone. The same predicate in the error
 //   impl's where clause would be checked there too, but as a bound that
 //   names no parameter, which rustc reports with a note about an unstable
-//   feature, and which the user's documentation would show;
+//   feature, and which the user's documentation would show; and a bound
+//   that names one of the item's lifetimes is not checked at all, so the
+//   impl would silently not apply. The item's lifetimes exist only inside
+//   its impls, so the check writes each of them as `'static` (see
+//   `lifetimes_as_static`);
 // - a type that names one only exists inside the impls, and whether it is
 //   a backtrace may depend on the parameters: the error impl gets the
 //   predicate `FieldType: <root>::__private21::BacktraceField` at the
@@ -67,26 +71,54 @@ bool shows_shared_backtrace(const tree::Type& ty) {
   return inner != nullptr && type_is_backtrace(*inner);
 }
 
-// Whether the written type names one of the item's parameters (a type,
-// const or lifetime parameter) or `Self`, anywhere in its tokens: such a
-// type can be named only inside the item's impls. A word that merely
-// spells a parameter's name (`module::T`) counts too, which keeps the
-// type inside the impls, where it means the same.
-bool names_item_param(const tree::Type& ty, const tree::Generics& generics) {
+// Whether the written type names one of the item's type or const
+// parameters or `Self`, anywhere in its tokens: whether it is a backtrace
+// may then depend on them. A word that merely spells a parameter's name
+// (`module::T`) counts too, which keeps the type inside the impls, where
+// it means the same. A lifetime does not count: see `lifetimes_as_static`.
+bool names_type_param(const tree::Type& ty, const tree::Generics& generics) {
   for (const Token* t = ty.tokens.begin; t != ty.tokens.end; ++t) {
     if (!t->is_ident()) continue;
     Str name = strip_raw_prefix(t->text);
     if (name == "Self") return true;
     // A lifetime is a joint `'` and its name.
-    bool lifetime = t != ty.tokens.begin && t[-1].is_punct('\'');
+    if (t != ty.tokens.begin && t[-1].is_punct('\'')) continue;
     for (const tree::GenericParam& p : generics.params) {
-      bool param_is_lifetime = p.kind == tree::GenericParam::Kind::Lifetime;
-      if (param_is_lifetime == lifetime && p.ident != nullptr && strip_raw_prefix(p.ident->text) == name) {
+      if (p.kind != tree::GenericParam::Kind::Lifetime && p.ident != nullptr &&
+          strip_raw_prefix(p.ident->text) == name) {
         return true;
       }
     }
   }
   return false;
+}
+
+// Writes each of the item's lifetimes in `ty` (a copy of a field type that
+// names no type or const parameter) as `'static`, so that the check item,
+// outside the impls, can name the type. The check still says whether the
+// field's own type is a backtrace, whatever its lifetimes: the runtime
+// trait is implemented only for types that hold no lifetime, with no
+// where clause, and rustc selects an impl regardless of lifetimes, so
+// whether a type implements it never depends on them; `'static` outlives
+// every lifetime, so the copy meets every bound between the item's
+// lifetimes. `'_` and lifetimes the type declares itself (`for<'b>`) are
+// left as written: they mean the same outside the impls, and `'_` in a
+// function pointer's arguments stands for a lifetime of its own, which
+// `'static` would not.
+void lifetimes_as_static(TokenStream& ty, const tree::Generics& generics) {
+  Vec<Token>& entries = ty.mutable_entries();
+  for (size_t i = 1; i < entries.size(); ++i) {
+    Token& t = entries[i];
+    if (!t.is_ident() || !entries[i - 1].is_punct('\'')) continue;
+    Str name = strip_raw_prefix(t.text);
+    for (const tree::GenericParam& p : generics.params) {
+      if (p.kind == tree::GenericParam::Kind::Lifetime && p.ident != nullptr &&
+          strip_raw_prefix(p.ident->text) == name) {
+        t.text = "static";
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace fx::expand_backtrace_detail
@@ -101,7 +133,7 @@ BacktraceAccess backtrace_access(const Field& field, const tree::Generics& gener
   } else if (type_is_backtrace(*field.ty) || shows_shared_backtrace(*field.ty)) {
     return BacktraceAccess::Plain;
   }
-  return names_item_param(*field.ty, generics) ? BacktraceAccess::ThroughBound
+  return names_type_param(*field.ty, generics) ? BacktraceAccess::ThroughBound
                                                : BacktraceAccess::ThroughLookup;
 }
 
@@ -130,7 +162,7 @@ void check_backtrace_fields(const tree::Generics& generics, const Vec<Field>& fi
   )");
   for (const Field& field : fields) {
     if (field.attrs.backtrace == nullptr || (source != nullptr && source->member == field.member)) continue;
-    if (names_item_param(*field.ty, generics)) {
+    if (names_type_param(*field.ty, generics)) {
       insert_backtrace_bound(field, bounds);
       continue;
     }
@@ -139,6 +171,7 @@ void check_backtrace_fields(const tree::Generics& generics, const Vec<Field>& fi
     Span attr = field.attrs.backtrace->path.first_span();
     Span span = resolved_at(attr, Span::call_site());
     TokenStream ty = located_at(field.ty->tokens, attr);
+    lifetimes_as_static(ty, generics);
     TokenStream krate = crate_root(span);
     TokenStream priv = private_token();
     check.expand_into(checks, {{"ty", ty}, {"krate", krate}, {"private", priv}}, span);

@@ -20,8 +20,9 @@ TokenStream from_initializer(const tree::Generics& generics, const Field& from_f
   // optional one, where `Option<Backtrace>` takes the capture as it is and
   // spares the compiler a conversion); for any other type the field's
   // `BacktraceType` impl makes the value, called through the trait where
-  // the type names a parameter, through the runtime's `CaptureInto` for a
-  // concrete type, whose check reports a type that is no backtrace.
+  // the type names a type or const parameter, through the runtime's
+  // `CaptureInto` for any other type, whose check reports a type that is
+  // no backtrace.
   static constinit const LazyTemplate backtrace_some(R"(
     #backtrace_member: ::core::option::Option::Some(#krate::#private::Backtrace::capture()),
   )");

@@ -18,9 +18,9 @@ namespace fx::expand_provide_detail {
 // binding that holds a reference); an optional one only when present. A
 // field whose type does not show its form is asked through its
 // `BacktraceType` impl, which yields the backtrace it holds, if any: through
-// the trait where the type names a parameter of the item, through the
-// runtime's `BacktraceOf` for a concrete type, whose check reports a type
-// that is no backtrace.
+// the trait where the type names a type or const parameter of the item,
+// through the runtime's `BacktraceOf` for any other type, whose check
+// reports a type that is no backtrace.
 TokenStream provide_backtrace(const tree::Generics& generics, const Field& field,
                               const TokenStream& backtrace, const TokenStream& request) {
   static constinit const LazyTemplate optional(R"(

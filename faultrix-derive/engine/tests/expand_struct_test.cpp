@@ -293,32 +293,50 @@ TEST_F(ExpandStructTest, BacktraceAttributeChecksAConcreteTypeByAnItem) {
     EXPECT_TRUE(resolved_at_call_site(t->span, attr));
   }
 
-  // Which types name a parameter: any of the item's type, const or
-  // lifetime parameters, wherever it occurs in the type, or `Self`; a word
-  // that only spells a lifetime's name does not.
+  // Which types are bounded: those that name any of the item's type or
+  // const parameters, wherever it occurs in the type, or `Self`. Any other
+  // type is checked by the item, the item's lifetimes written as
+  // `'static` (`checked` is the type it names), since a bound that names a
+  // lifetime is not checked where it is written; `'_`, a lifetime the type
+  // declares itself, and a word that only spells a lifetime's name, stay
+  // as written.
   struct Case {
     const char* item;
-    bool bound;
+    const char* checked;
   };
   const Case cases[] = {
-      {"struct S<T> { #[backtrace] t: T }", true},
-      {"struct S<T> { #[backtrace] t: &'static T }", true},
-      {"struct S<r#T> { #[backtrace] t: Box<T> }", true},
-      {"struct S<'a> { #[backtrace] t: Trace<'a> }", true},
-      {"struct S<const N: usize> { #[backtrace] t: Traces<N> }", true},
-      {"struct S { #[backtrace] t: <Self as Tr>::Trace }", true},
-      {"struct S<'a> { #[backtrace] t: a::Trace, r: &'a u8 }", false},
-      {"struct S<'a> { #[backtrace] t: Trace<'static>, r: &'a u8 }", false},
-      {"struct S<T> { #[backtrace] t: Box<Backtrace>, x: T }", false},
-      {"struct S { #[backtrace] t: Option<Box<Backtrace>> }", false},
+      {"struct S<T> { #[backtrace] t: T }", nullptr},
+      {"struct S<T> { #[backtrace] t: &'static T }", nullptr},
+      {"struct S<r#T> { #[backtrace] t: Box<T> }", nullptr},
+      {"struct S<'a, T> { #[backtrace] t: &'a T }", nullptr},
+      {"struct S<const N: usize> { #[backtrace] t: Traces<N> }", nullptr},
+      {"struct S { #[backtrace] t: <Self as Tr>::Trace }", nullptr},
+      {"struct S<'a> { #[backtrace] t: <Self as Tr<'a>>::Trace }", nullptr},
+      {"struct S<'a> { #[backtrace] t: Trace<'a> }", "Trace<'static>"},
+      {"struct S<'a> { #[backtrace] note: &'a u8 }", "&'static u8"},
+      {"struct S<'a, 'b: 'a> { #[backtrace] t: Cow<'a, &'b str> }", "Cow<'static, &'static str>"},
+      {"struct S<'r#fn> { #[backtrace] t: &'r#fn str }", "&'static str"},
+      {"struct S<'a> { #[backtrace] t: fn(&'_ u8) -> &'a u8 }", "fn(&'_ u8) -> &'static u8"},
+      {"struct S<'a> { #[backtrace] t: for<'b> fn(&'b u8), r: &'a u8 }", "for<'b> fn(&'b u8)"},
+      {"struct S<'a> { #[backtrace] t: a::Trace, r: &'a u8 }", "a::Trace"},
+      {"struct S<'a> { #[backtrace] t: Trace<'static>, r: &'a u8 }", "Trace<'static>"},
+      {"struct S<T> { #[backtrace] t: Box<Backtrace>, x: T }", "Box<Backtrace>"},
+      {"struct S { #[backtrace] t: Option<Box<Backtrace>> }", "Option<Box<Backtrace>>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     TokenStream expanded = expand(std::string("#[error(\"e\")] ") + c.item);
     std::vector<TokenStream> parts = items(expanded);
     ASSERT_FALSE(parts.empty());
-    EXPECT_EQ(find(parts[0], "BacktraceField") != nullptr, c.bound) << expanded.text();
-    EXPECT_EQ(find(expanded, "CHECK") == nullptr, c.bound) << expanded.text();
+    EXPECT_EQ(find(parts[0], "BacktraceField") != nullptr, c.checked == nullptr) << expanded.text();
+    if (c.checked == nullptr) {
+      EXPECT_EQ(find(expanded, "CHECK"), nullptr) << expanded.text();
+    } else {
+      // The space keeps a `<` before `&` a punct of its own, as the item
+      // writes it.
+      EXPECT_TOKENS(parts.back(), std::string("const _: () = < ") + c.checked +
+                                      " as ::faultrix::__private21::BacktraceField>::CHECK;");
+    }
   }
 
   // The source may carry the attribute, and a field is a backtrace by its
@@ -331,8 +349,9 @@ TEST_F(ExpandStructTest, BacktraceAttributeChecksAConcreteTypeByAnItem) {
 }
 
 // A backtrace field whose type hides its form is filled through its impl,
-// which the conversion then requires too where the type names a parameter;
-// a concrete alias, and a type that shows its form, need nothing.
+// which the conversion then requires too where the type names a type
+// parameter; an alias that names none (a lifetime at most), and a type that
+// shows its form, need nothing.
 // The From impls are in golden/expand_struct_from_backtrace_bounds.rs.
 TEST_F(ExpandStructTest, FromRequiresTheBacktraceImplItFillsThrough) {
   struct Case {
@@ -346,6 +365,8 @@ TEST_F(ExpandStructTest, FromRequiresTheBacktraceImplItFillsThrough) {
        "#[error(\"e\")] struct S<T> { #[from] source: E, #[backtrace] trace: Box<Backtrace> }"},
       {"a concrete alias",
        "#[error(\"e\")] struct S<T> { #[from] source: E, #[backtrace] trace: MaybeTrace }"},
+      {"an alias with a lifetime",
+       "#[error(\"e\")] struct S<'a> { #[from] source: E, #[backtrace] trace: Trace<'a>, r: &'a u8 }"},
   };
   testing::Golden golden("expand_struct_from_backtrace_bounds");
   for (const Case& c : cases) {

@@ -27,3 +27,13 @@ impl<T> ::core::convert::From<E> for S<T> {
         S { source: source, trace: ::faultrix::__private21::CaptureInto::<MaybeTrace>::new().capture(), }
     }
 }
+
+// case: an alias with a lifetime
+#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]
+#[automatically_derived]
+impl< 'a> ::core::convert::From<E> for S< 'a> {
+    #[allow(clippy::redundant_field_names)]
+    fn from(source: E) -> Self {
+        S { source: source, trace: ::faultrix::__private21::CaptureInto::<Trace< 'a>>::new().capture(), }
+    }
+}
