@@ -53,7 +53,7 @@ ImplHeader impl_header(const tree::Generics& generics, const Token& ident) {
 
 void error_impl(const ImplHeader& header, const TokenStream& where_clause, const TokenStream& body,
                 TokenStream& out) {
-  static const Template impl(R"(
+  static constinit const LazyTemplate impl(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl #impl_generics #krate::#private::Error for #ty #ty_generics #where_clause {
@@ -73,7 +73,7 @@ void error_impl(const ImplHeader& header, const TokenStream& where_clause, const
 
 void display_impl(const ImplHeader& header, const TokenStream& where_clause, const TokenStream& fmt_attrs,
                   const TokenStream& fmt_body, TokenStream& out) {
-  static const Template impl(R"(
+  static constinit const LazyTemplate impl(R"(
     #[allow(unused_qualifications)]
     #[automatically_derived]
     impl #impl_generics ::core::fmt::Display for #ty #ty_generics #where_clause {

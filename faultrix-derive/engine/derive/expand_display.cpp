@@ -45,7 +45,7 @@ void display_to_tokens(const Display& display, TokenStream& out) {
   // generated. This never-called item trips the unconditional-recursion lint
   // at the format string, so the user is told where the loop is.
   if (display.formats_self) {
-    static const Template warning("#[warn(unconditional_recursion)] fn _fmt() { _fmt() }");
+    static constinit const LazyTemplate warning("#[warn(unconditional_recursion)] fn _fmt() { _fmt() }");
     warning.expand_into(out, {}, display.message_token.span);
   }
 
@@ -53,11 +53,11 @@ void display_to_tokens(const Display& display, TokenStream& out) {
   TokenStream formatter = formatter_ident();
   if (display.needs_formatting) {
     // The argument tokens carry their own leading comma.
-    static const Template formatted("::core::write!(#formatter, #message #arg_tokens)");
+    static constinit const LazyTemplate formatted("::core::write!(#formatter, #message #arg_tokens)");
     formatted.expand_into(
         body, {{"formatter", formatter}, {"message", message}, {"arg_tokens", display.arg_tokens}});
   } else {
-    static const Template plain("#formatter.write_str(#message)");
+    static constinit const LazyTemplate plain("#formatter.write_str(#message)");
     plain.expand_into(body, {{"formatter", formatter}, {"message", message}});
   }
 
@@ -76,7 +76,7 @@ void display_to_tokens(const Display& display, TokenStream& out) {
     bindings.append(binding);
     bindings.punct(',', Spacing::Alone);
   }
-  static const Template matched("match (#values) { (#bindings) => #body }");
+  static constinit const LazyTemplate matched("match (#values) { (#bindings) => #body }");
   matched.expand_into(out, {{"values", values}, {"bindings", bindings}, {"body", body}});
 }
 

@@ -134,10 +134,10 @@ Adapter adapter_for(const Field& field, bool empty_format_spec, Trait trait) {
 // tokens carry the message's span, where a field that cannot be formatted
 // so is reported, and resolve at the call site.
 TokenStream binding_value(const TokenStream& local, Adapter adapter, Span message_span) {
-  static const Template show(R"(
+  static constinit const LazyTemplate show(R"(
     #krate::#private::Show { 0: #local }.as_display()
   )");
-  static const Template var(R"(
+  static constinit const LazyTemplate var(R"(
     #krate::#private::Var { 0: #local }.as_pointer()
   )");
   TokenStream value;
@@ -145,7 +145,7 @@ TokenStream binding_value(const TokenStream& local, Adapter adapter, Span messag
     value.append(local);
     return value;
   }
-  const Template& wrapper = adapter == Adapter::Show ? show : var;
+  const LazyTemplate& wrapper = adapter == Adapter::Show ? show : var;
   Span at = resolved_at(message_span, Span::call_site());
   TokenStream krate = crate_root(at);
   TokenStream priv = private_token();
