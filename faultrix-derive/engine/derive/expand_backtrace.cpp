@@ -71,6 +71,20 @@ bool shows_shared_backtrace(const tree::Type& ty) {
   return inner != nullptr && type_is_backtrace(*inner);
 }
 
+// Whether the identifier `word` is the name of one of the item's lifetime
+// parameters (`lifetime`, for the name after a `'`) or of one of its type
+// or const parameters.
+bool is_item_param(const Token& word, bool lifetime, const tree::Generics& generics) {
+  Str name = strip_raw_prefix(word.text);
+  for (const tree::GenericParam& p : generics.params) {
+    if ((p.kind == tree::GenericParam::Kind::Lifetime) == lifetime && p.ident != nullptr &&
+        strip_raw_prefix(p.ident->text) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether the written type names one of the item's type or const
 // parameters or `Self`, anywhere in its tokens: whether it is a backtrace
 // may then depend on them. A word that merely spells a parameter's name
@@ -79,16 +93,10 @@ bool shows_shared_backtrace(const tree::Type& ty) {
 bool names_type_param(const tree::Type& ty, const tree::Generics& generics) {
   for (const Token* t = ty.tokens.begin; t != ty.tokens.end; ++t) {
     if (!t->is_ident()) continue;
-    Str name = strip_raw_prefix(t->text);
-    if (name == "Self") return true;
+    if (strip_raw_prefix(t->text) == "Self") return true;
     // A lifetime is a joint `'` and its name.
     if (t != ty.tokens.begin && t[-1].is_punct('\'')) continue;
-    for (const tree::GenericParam& p : generics.params) {
-      if (p.kind != tree::GenericParam::Kind::Lifetime && p.ident != nullptr &&
-          strip_raw_prefix(p.ident->text) == name) {
-        return true;
-      }
-    }
+    if (is_item_param(*t, false, generics)) return true;
   }
   return false;
 }
@@ -109,15 +117,7 @@ void lifetimes_as_static(TokenStream& ty, const tree::Generics& generics) {
   Vec<Token>& entries = ty.mutable_entries();
   for (size_t i = 1; i < entries.size(); ++i) {
     Token& t = entries[i];
-    if (!t.is_ident() || !entries[i - 1].is_punct('\'')) continue;
-    Str name = strip_raw_prefix(t.text);
-    for (const tree::GenericParam& p : generics.params) {
-      if (p.kind == tree::GenericParam::Kind::Lifetime && p.ident != nullptr &&
-          strip_raw_prefix(p.ident->text) == name) {
-        t.text = "static";
-        break;
-      }
-    }
+    if (t.is_ident() && entries[i - 1].is_punct('\'') && is_item_param(t, true, generics)) t.text = "static";
   }
 }
 
