@@ -152,7 +152,7 @@ TEST_F(QuoteTest, RefusesWhatTemplatesDoNotUse) {
   }
 }
 
-// Templates are function-local statics: the first use may come inside one
+// Templates live as long as the process: the first use may come inside one
 // call's context, which is then dropped, or before any context exists.
 TEST(QuoteLifetimeTest, TemplatesOutliveTheContextTheyWereBuiltIn) {
   std::unique_ptr<Template> t;

@@ -163,7 +163,7 @@ Template::Template(Str source) : store_(new Context()) {
 
 void Template::build(Str source) {
   // Reading goes through a private context so that templates can be built
-  // at any time (function-local statics run during some call, or before
+  // at any time (a lazy template is read during some call, or before
   // any): the tokens and their text live in `store_`, not in a per-call
   // arena that is dropped when the call returns.
   ContextScope scope(*store_);
@@ -283,7 +283,7 @@ namespace quote_detail {
 // The pointer a LazyTemplate publishes, read and set atomically. g++ and
 // clang have the builtins; <atomic> would cost g++ more in the unit that
 // includes it than an eighth of the engine's whole compile.
-const Template* load_lexed(const Template*& slot) {
+const Template* published(const Template*& slot) {
 #if defined(_MSC_VER) && !defined(__clang__)
   return std::atomic_ref<const Template*>(slot).load(std::memory_order_acquire);
 #else
@@ -293,7 +293,7 @@ const Template* load_lexed(const Template*& slot) {
 
 // Sets `slot` to `made` unless another thread set it first; returns what
 // it holds then.
-const Template* publish_lexed(const Template*& slot, const Template* made) {
+const Template* publish(const Template*& slot, const Template* made) {
   const Template* expected = nullptr;
 #if defined(_MSC_VER) && !defined(__clang__)
   std::atomic_ref<const Template*>(slot).compare_exchange_strong(expected, made, std::memory_order_acq_rel,
@@ -306,22 +306,22 @@ const Template* publish_lexed(const Template*& slot, const Template* made) {
 
 }  // namespace quote_detail
 
-const Template& LazyTemplate::lexed() const {
+const Template& LazyTemplate::read() const {
   using namespace quote_detail;
-  if (const Template* done = load_lexed(lexed_)) return *done;
+  if (const Template* done = published(read_)) return *done;
   const Template* made = new Template(source_);
-  const Template* kept = publish_lexed(lexed_, made);
-  // Two threads lexed it at once: the one published first is kept.
+  const Template* kept = publish(read_, made);
+  // Two threads read it at once: the one published first is kept.
   if (kept != made) delete made;
   return *kept;
 }
 
 TokenStream LazyTemplate::expand(std::initializer_list<Binding> bindings, Span span) const {
-  return lexed().expand(bindings, span);
+  return read().expand(bindings, span);
 }
 
 void LazyTemplate::expand_into(TokenStream& out, std::initializer_list<Binding> bindings, Span span) const {
-  lexed().expand_into(out, bindings, span);
+  read().expand_into(out, bindings, span);
 }
 
 }  // namespace fx

@@ -1,11 +1,10 @@
 // Templates that read like the Rust they generate.
 //
-//   static const Template t(
+//   static constinit const LazyTemplate t(
 //       "impl #impl_generics ::core::fmt::Display for #ty #ty_generics { #body }");
 //   TokenStream out = t.expand({{"impl_generics", ig}, {"ty", ty}, ...}, span);
 //
-// A template is read once (keep it in a function-local static) and
-// expanded many times. It is written with the tokens generated code needs:
+// A template is read once and expanded many times. It is written with the tokens generated code needs:
 // identifiers, punctuation, lifetimes, integers, string literals and
 // delimited groups (quote.cpp reads just these). `#name` is a placeholder filled with a copy of the
 // named stream, tokens keeping their own spans; every token the template
@@ -15,7 +14,7 @@
 // is a programming error: `expand` throws InternalError so tests catch it.
 //
 // Generators keep theirs as `static constinit const LazyTemplate`, which
-// costs nothing to initialize and lexes its source at the first expansion.
+// costs nothing to initialize and reads its source at the first expansion.
 #pragma once
 
 #include <initializer_list>
@@ -67,8 +66,8 @@ class Template {
 // destructor, so a function-local static of it needs no guard and no
 // exit-time destructor at each place one is declared (which cost the
 // engine's compile more than the expansions around them); the source is
-// lexed into a Template at the first expansion, which may come from any
-// thread. A source that does not lex throws InternalError there.
+// read into a Template at the first expansion, which may come from any
+// thread. A source that does not read throws InternalError there.
 class LazyTemplate {
  public:
   constexpr explicit LazyTemplate(const char* source) : source_(source) {}
@@ -79,11 +78,11 @@ class LazyTemplate {
                    Span span = Span::call_site()) const;
 
  private:
-  const Template& lexed() const;
+  const Template& read() const;
 
   const char* source_;
-  // Set once, by whichever thread lexes first; never freed.
-  mutable const Template* lexed_ = nullptr;
+  // Set once, by whichever thread reads it first; never freed.
+  mutable const Template* read_ = nullptr;
 };
 
 }  // namespace fx
